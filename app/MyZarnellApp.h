@@ -1,0 +1,33 @@
+// CMyZarnellApp: the process entry of the program.
+//
+// Reads the command line, refuses a project name that does not end in ".ini", runs the main dialog
+// modally and turns its m_nExitCode into the process exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line yields.
+struct ZarnellCommandLine {
+    std::string strProjectName;  // the first argument that is not a switch, trimmed; may be empty
+    bool bUnattended = false;    // the switch "p" came last among the shell switches
+};
+
+// arguments: the program name first, then the arguments split by the C run-time rules.
+ZarnellCommandLine ParseZarnellCommandLine(const std::vector<std::string>& arguments);
+
+class CMyZarnellApp {
+public:
+    // bHasWindow false (the Linux build): an interactive start is refused with one line on
+    // standard error and exit code 1; everything else is the same.
+    explicit CMyZarnellApp(bool bHasWindow = true) : m_bHasWindow(bHasWindow) {}
+
+    // Always returns false: the program runs no message loop of its own.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // The process exit code.
+    int ExitInstance() const { return m_nExitCode; }
+
+private:
+    bool m_bHasWindow;
+    int m_nExitCode = 0;
+};

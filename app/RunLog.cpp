@@ -1,0 +1,33 @@
+#include "app/RunLog.h"
+
+#include "platform/Faults.h"
+
+bool RunLog::Open(const std::string& strFileName)
+{
+    Close();
+    // No sharing while the run writes: an editor holding the log open makes Open fail, which the
+    // pipeline reports before it touches the infobase.
+    m_file = platform::OpenFile(strFileName, "wb", platform::ShareMode::Exclusive);
+    return m_file != nullptr;
+}
+
+void RunLog::Write(const std::string& strText)
+{
+    if (m_file == nullptr)
+        return;
+    std::string strBytes;
+    strBytes.reserve(strText.size() + strText.size() / 16);
+    for (char ch : strText) {
+        if (ch == '\n')
+            strBytes += '\r';
+        strBytes += ch;
+    }
+    // A failed write (disk full) is not handled: the run goes on and its verdict stands.
+    platform::WriteChunk(strBytes, m_file.get());
+    std::fflush(m_file.get());
+}
+
+void RunLog::Close()
+{
+    m_file.reset();
+}

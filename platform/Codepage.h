@@ -1,0 +1,42 @@
+// Conversions between code page 1251 (the program's texts), UTF-8, UTF-16 and the OEM code page 866.
+//
+// Portable: the tables are our own, so the result never depends on the locale or the ANSI code page
+// of the machine. All functions are total: what a target cannot represent becomes a replacement
+// character, and what a source does not decode is handled as stated for each function.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Every 1251 byte maps to one Unicode code point (the one undefined byte 0x98 maps to U+0098).
+char32_t Cp1251ToCodePoint(unsigned char ch);
+
+// The 1251 byte of a code point; false when 1251 has none.
+bool CodePointToCp1251(char32_t cp, unsigned char& ch);
+
+std::string Cp1251ToUtf8(const std::string& strText);
+std::u16string Cp1251ToUtf16(const std::string& strText);
+
+// UTF-8 → 1251. A code point that 1251 lacks, and every byte of a malformed sequence, becomes chReplace.
+std::string Utf8ToCp1251(const std::string& strUtf8, char chReplace = '?');
+std::string Utf16ToCp1251(const std::u16string& strUtf16, char chReplace = '?');
+
+// True when the bytes are well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(const std::string& strBytes);
+
+// 1251 → OEM 866, characters that 866 lacks become chReplace.
+std::string Cp1251ToOem866(const std::string& strText, char chReplace = '#');
+std::string Oem866ToCp1251(const std::string& strText, char chReplace = '?');
+
+// Code page 1251 letter case: A–Z, А–Я, Ё and the other Cyrillic capitals of the page.
+unsigned char ToLower1251(unsigned char ch);
+unsigned char ToUpper1251(unsigned char ch);
+std::string LowerCase1251(std::string strText);
+std::string UpperCase1251(std::string strText);
+
+// UTF-8 ⇄ UTF-16 for the Win32 layer and for files.
+std::u16string Utf8ToUtf16(const std::string& strUtf8);
+std::string Utf16ToUtf8(const std::u16string& strUtf16);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// Test seam of the platform layer: make one platform operation fail, or turn the pauses off.
+//
+// Production code never calls anything here; the state starts switched off. Tests and benchmarks
+// use it to prove that a failing file operation never loses data and never reads as success.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+enum class Operation {
+    Open,         // OpenFile for reading (ReadWholeFile included)
+    Create,       // OpenFile for writing or appending (WriteWholeFile included)
+    Read,         // a read from an open file (through ReadChunk below)
+    Write,        // a write to an open file (through WriteChunk below)
+    Delete,       // DeleteFile
+    Rename,       // MoveFile
+    Copy,         // CopyFile
+    SetCurrentDir,// SetCurrentDirectory
+    Count
+};
+
+const char* OperationName(Operation op);
+
+namespace faults {
+
+// Makes the nCall-th call (1-based, counted from now) of op fail; 0 switches injection off.
+void FailNthCall(Operation op, int nCall);
+// Switches every injection off and zeroes the call counters.
+void Reset();
+// Calls of op counted since the last Reset (counted also while no injection is armed).
+int CallCount(Operation op);
+// True once the armed failure has been delivered.
+bool Fired();
+
+// Pauses on (the default) or off.
+void SetPausesEnabled(bool bEnabled);
+bool PausesEnabled();
+
+// Called by the platform implementation at the start of each operation: counts the call and
+// answers whether it must fail.
+bool ShouldFail(Operation op);
+
+}  // namespace faults
+
+// Reads and writes of open files go through these two so that read and write failures can be
+// injected; they behave as fread and fwrite otherwise.
+std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile);
+bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile);
+bool WriteChunk(const std::string& strBytes, std::FILE* pFile);
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+// The only door from the program to the operating system.
+//
+// Every path and text here is a code page 1251 byte string, as everywhere in the program. The POSIX
+// implementation (platform/posix) converts paths to UTF-8 for the system; the Win32 implementation
+// (platform/win32) converts them to UTF-16 itself and calls the W functions, so the program does not
+// depend on the ANSI code page of the machine it runs on.
+//
+// No function throws. Failures are reported by the return value, as the Windows API does.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- files ---------------------------------------------------------------------------------------
+
+struct FileCloser {
+    void operator()(std::FILE* pFile) const { std::fclose(pFile); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class ShareMode { Shared, Exclusive };
+
+// Opens a file in binary stdio mode ("rb", "wb", "ab", ...; a "t" is ignored: no line-end
+// translation ever happens here). Exclusive: while open, no other program may open the file
+// (Win32 share mode none; POSIX has no such lock, so it opens normally). Null on failure.
+FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share = ShareMode::Shared);
+
+// Whole-file helpers over OpenFile. ReadWholeFile leaves strBytes empty on failure.
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes);
+bool WriteWholeFile(const std::string& strPath, const std::string& strBytes);
+
+// Copies a file; an existing target is overwritten. False when the source is missing or the target
+// cannot be written.
+bool CopyFile(const std::string& strFrom, const std::string& strTo);
+
+// Removes a file. Fails on a directory and on a file that does not exist.
+bool DeleteFile(const std::string& strPath);
+
+// Renames a file. Fails when the target exists (also on POSIX, whose rename would replace it).
+// On failure *pnCause, when given, receives the cause code in the numbering of the Windows class
+// library's file exception (see FileCause below).
+bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause = nullptr);
+
+// Cause codes of a failed file operation, numbered like the class library's CFileException.
+enum FileCause : int {
+    causeNone = 0,
+    causeGeneric = 1,
+    causeFileNotFound = 2,
+    causeBadPath = 3,
+    causeTooManyOpenFiles = 4,
+    causeAccessDenied = 5,
+    causeInvalidFile = 6,
+    causeRemoveCurrentDir = 7,
+    causeDirectoryFull = 8,
+    causeBadSeek = 9,
+    causeHardIO = 10,
+    causeSharingViolation = 11,
+    causeLockViolation = 12,
+    causeDiskFull = 13,
+    causeEndOfFile = 14,
+};
+
+// True when a file or directory of that name exists.
+bool FileExists(const std::string& strPath);
+
+// Creates one directory; false when it exists already or its parent is missing.
+bool CreateDirectory(const std::string& strPath);
+
+// Entries of a directory that match a mask with the wildcards "*" and "?", matched as Windows
+// does: without regard to letter case (Latin and Cyrillic letters), "*.*" matching every name.
+// The mask may carry a directory part ("C:\\dump\\*.txt0"); the names returned never do. "." and
+// ".." are never returned; sub-directories are. Order: as the file system yields them.
+std::vector<std::string> FindFiles(const std::string& strMask);
+
+// The Windows wildcard match used by FindFiles, exposed for tests and for the stand-in Designer.
+bool MatchesMask(const std::string& strName, const std::string& strMask);
+
+// The current directory, of any length. Empty on failure.
+std::string GetCurrentDirectory();
+bool SetCurrentDirectory(const std::string& strPath);
+
+// ---- processes -----------------------------------------------------------------------------------
+
+// Starts a command line as a process (no separate program name: the first argument of the line is
+// the program), in the current directory with the program's environment, and waits without limit
+// until it ends. False when it could not be started. The exit code is not part of the contract of
+// the program, but is given for the tools and tests that want it.
+bool RunAndWait(const std::string& strCommandLine, int* pnExitCode = nullptr);
+
+// Splits a command line into arguments by the rules of the Microsoft C run time (white space
+// separates, double quotes group, backslashes escape only before a quote).
+std::vector<std::string> SplitCommandLine(const std::string& strCommandLine);
+
+// This process's own arguments, program name first, in code page 1251.
+std::vector<std::string> ProcessArguments(int argc, char** argv);
+
+// ---- time ----------------------------------------------------------------------------------------
+
+// Calendar time in whole seconds.
+std::int64_t CalendarSeconds();
+
+// Local time of tTime formatted with strftime in the C locale ("%B" gives English month names).
+// Empty when it cannot be formatted.
+std::string FormatLocalTime(std::int64_t tTime, const char* pszFormat);
+
+// A pause of nMilliseconds (the Windows Sleep). Tests may switch pauses off (see Faults.h).
+void Sleep(unsigned nMilliseconds);
+
+// ---- standard streams ----------------------------------------------------------------------------
+
+// Writes a code page 1251 text to standard output or standard error in the console's encoding
+// (UTF-8 on POSIX, the bytes unchanged on Windows where the stream is binary-safe).
+void WriteStdout(const std::string& strText);
+void WriteStderr(const std::string& strText);
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Every test of Zarnell: the native unit and end-to-end tests, the cross-built tests under Wine,
+# the GUI tests of the real windows, the sanitizer build and the short fuzz runs. Expects both
+# builds made (make test builds them first). Exit code 0 only when everything passed.
+set -uo pipefail
+ZARNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$ZARNELL_ROOT"
+source scripts/wine-session.sh
+
+wine_session_start
+trap wine_session_stop EXIT
+
+export ZARNELL_WINDOWS_BUILD=$ZARNELL_ROOT/build/windows
+export ZARNELL_WINE_RUN=$ZARNELL_ROOT/scripts/wine-run
+
+failed=()
+step() {
+    local name=$1
+    shift
+    echo
+    echo "=== $name"
+    if "$@"; then
+        echo "=== $name: passed"
+    else
+        echo "=== $name: FAILED"
+        failed+=("$name")
+    fi
+}
+
+step "native tests" ctest --preset native
+step "windows tests under Wine" ctest --preset windows
+if [ -x scripts/sanitize.sh ]; then
+    step "sanitizer build" bash scripts/sanitize.sh
+fi
+if [ -x scripts/fuzz.sh ]; then
+    step "short fuzz runs" bash scripts/fuzz.sh short
+fi
+
+echo
+if [ ${#failed[@]} -eq 0 ]; then
+    echo "all test steps passed"
+    exit 0
+fi
+echo "failed steps: ${failed[*]}"
+exit 1

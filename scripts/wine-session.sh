@@ -1,0 +1,43 @@
+# Sourced by the test and demo scripts: a display and a persistent Wine server for the run, stopped
+# by the same script at its end (wine_session_stop, usually from a trap).
+ZARNELL_ROOT=${ZARNELL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX=${WINEPREFIX:-$ZARNELL_ROOT/build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+ZARNELL_XVFB_PID=""
+
+wine_session_start() {
+    # A private X display for the message boxes and dialogs of the Windows build.
+    if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+        local n
+        for n in 99 98 97 96 95; do
+            if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+                Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+                ZARNELL_XVFB_PID=$!
+                export DISPLAY=":$n"
+                break
+            fi
+        done
+        local i
+        for i in $(seq 1 50); do
+            xdpyinfo >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+    fi
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "wine: creating the prefix $WINEPREFIX (once)"
+        LC_ALL=ru_RU.UTF-8 wineboot -i >/dev/null 2>&1 || true
+    fi
+    LC_ALL=ru_RU.UTF-8 wineserver -p
+    export ZARNELL_WINE_SESSION=1
+}
+
+wine_session_stop() {
+    wineserver -k >/dev/null 2>&1 || true
+    if [ -n "$ZARNELL_XVFB_PID" ]; then
+        kill "$ZARNELL_XVFB_PID" >/dev/null 2>&1 || true
+        wait "$ZARNELL_XVFB_PID" 2>/dev/null || true
+        ZARNELL_XVFB_PID=""
+    fi
+}

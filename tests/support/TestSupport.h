@@ -1,0 +1,57 @@
+// Helpers shared by the tests: temporary folders, file bytes, the headless services.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/headless/HeadlessUi.h"
+
+namespace testsupport {
+
+// A fresh, empty folder below the current directory, removed with everything in it at the end.
+// Its path is absolute and in code page 1251, like every path of the program.
+class CTempDir {
+public:
+    explicit CTempDir(const std::string& strName = "t");
+    ~CTempDir();
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+    // Path + the separator of the platform's paths ("\" is understood on both) + name.
+    std::string File(const std::string& strName) const { return m_strPath + "\\" + strName; }
+
+private:
+    std::string m_strPath;
+};
+
+// Makes a folder current for a scope and returns to the previous one.
+class CCurrentDir {
+public:
+    explicit CCurrentDir(const std::string& strPath);
+    ~CCurrentDir();
+    CCurrentDir(const CCurrentDir&) = delete;
+    CCurrentDir& operator=(const CCurrentDir&) = delete;
+
+private:
+    std::string m_strPrevious;
+};
+
+// Whole files by 1251 path. ReadBytes of a missing file gives "<missing>".
+std::string ReadBytes(const std::string& strPath);
+void WriteBytes(const std::string& strPath, const std::string& strBytes);
+bool Exists(const std::string& strPath);
+
+// A 1251 text as UTF-8, for readable failure messages.
+std::string Utf8(const std::string& strCp1251);
+
+// Installs a headless UI for the test and switches the pauses off; both are undone afterwards.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    CHeadlessUi m_ui;
+};
+
+}  // namespace testsupport

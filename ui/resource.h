@@ -1,0 +1,65 @@
+// Resource and control identifiers, shared by the .rc templates and the portable dialogs.
+// Plain macros: windres reads this file too.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_ZARNELL_DIALOG 102
+#define IDD_INSERT_DIALOG 129
+#define IDR_MAINFRAME 132
+
+#define IDC_STATIC_LABEL (-1)
+
+// Main dialog (102).
+#define IDC_PATH_EXE 1000
+#define IDC_BUT_PATH_EXE 1001
+#define IDC_PATH_1CD 1002
+#define IDC_BUT_PATH_1CD 1003
+#define IDC_PATH_MOD 1004
+#define IDC_BUT_PATH_MOD 1005
+#define IDC_NAME 1006
+#define IDC_PASW 1007
+#define IDC_BUT_OPEN_CONFIG 1008
+#define IDC_CMDLINE 1009
+#define IDC_CHECK_DUMP 1010
+#define IDC_BUT_DUMP 1011
+#define IDC_ELAPSED 1012
+#define IDC_CHECK_LOAD 1013
+#define IDC_BUT_LOAD 1014
+#define IDC_CHECK_CHECK 1015
+#define IDC_BUT_CHECK 1016
+#define IDC_CHECK_UPDATE 1017
+#define IDC_BUT_UPDATE 1018
+#define IDC_PATH_CFG 1019
+#define IDC_BUT_VIEW_LOG 1020
+#define IDC_LIST_TASKS 1021
+#define IDC_CHECK_INSERT 1022
+#define IDC_BUT_INSERT 1023
+#define IDC_BUT_ADD 1024
+#define IDC_BUT_COPY 1025
+#define IDC_BUT_DEL 1026
+#define IDC_BUT_ROLLBACK_INSERT 1027
+#define IDC_BUT_RESTORE_1CD 1028
+#define IDC_BUT_ROLLBACK_CFG 1029
+#define IDC_BUT_EDIT 1030
+#define IDC_BUT_BATCH 1031
+#define IDC_BUT_COPY_1CD 1033
+#define IDC_BUT_RUN_ALL 1034
+#define IDC_BUT_PATH_CFG 1035
+#define IDC_CHECK_LOADCF 1036
+#define IDC_BUT_LOADCF 1037
+#define IDC_BUT_TEST_ROLLBACK 1038
+
+// Task editor (129).
+#define IDC_INS_FILE 1022
+#define IDC_INS_BUT_FILE 1023
+#define IDC_INS_SEARCH1 1024
+#define IDC_INS_SEARCH2 1025
+#define IDC_INS_CODE 1026
+#define IDC_INS_BUT_APPLY 1028
+#define IDC_INS_BUT_VIEW 1029
+#define IDC_INS_BUT_ROLLBACK 1030
+#define IDC_INS_ACTIVE 1015
+#define IDC_INS_HASH 1031
+#define IDC_INS_STATUS 1032
+#define IDC_INS_ELAPSED 1033
