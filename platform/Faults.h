@@ -46,7 +46,10 @@ bool ShouldFail(Operation op);
 }  // namespace faults
 
 // Reads and writes of open files go through these two so that read and write failures can be
-// injected; they behave as fread and fwrite otherwise.
+// injected; they behave as fread and fwrite otherwise. An injected failure reads as a real one:
+// ReadChunk gives 0 with the end-of-file indicator clear (and ferror set where the run-time library
+// allows), WriteChunk gives false. So a short read is the end of the file only when feof says so.
+// An injected MoveFile failure reports causeAccessDenied.
 std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile);
 bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile);
 bool WriteChunk(const std::string& strBytes, std::FILE* pFile);

@@ -46,6 +46,12 @@ bool DeleteFile(const std::string& strPath);
 // library's file exception (see FileCause below).
 bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause = nullptr);
 
+// Gives strFrom the name strTo in one step, replacing a file of that name: whoever opens strTo sees
+// the old file or the new one, never a mix, and the new content is on disk before the name moves
+// (Win32 MoveFileExW with replace and write-through; POSIX fsync and rename). False when it cannot be
+// done; both files are then as they were. Counts as a rename for the test seam of Faults.h.
+bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo);
+
 // Cause codes of a failed file operation, numbered like the class library's CFileException.
 enum FileCause : int {
     causeNone = 0,
@@ -113,8 +119,9 @@ void Sleep(unsigned nMilliseconds);
 
 // ---- standard streams ----------------------------------------------------------------------------
 
-// Writes a code page 1251 text to standard output or standard error in the console's encoding
-// (UTF-8 on POSIX, the bytes unchanged on Windows where the stream is binary-safe).
+// Writes a code page 1251 text to standard output or standard error: as UTF-8 bytes (POSIX, and on
+// Windows a stream redirected to a file or pipe, with no line-end translation), or as UTF-16 to a
+// Windows console, which then shows it whatever its code page.
 void WriteStdout(const std::string& strText);
 void WriteStderr(const std::string& strText);
 

@@ -1,0 +1,129 @@
+#include "platform/Faults.h"
+
+#include <array>
+
+namespace platform {
+
+// Sets the error indicator of a stream, so that an injected failure reads as a real one to ferror.
+// Defined by each system implementation: only it may know the run-time library's stream layout.
+void MarkStreamFailed(std::FILE* pFile);
+
+namespace {
+
+constexpr std::size_t kOperationCount = static_cast<std::size_t>(Operation::Count);
+
+struct FaultState {
+    std::array<int, kOperationCount> calls{};
+    // The call number (in calls[op]) that must fail; 0 when nothing is armed for op.
+    std::array<int, kOperationCount> failingCall{};
+    bool bFired = false;
+    bool bPausesEnabled = true;
+};
+
+FaultState& State()
+{
+    static FaultState s_state;
+    return s_state;
+}
+
+std::size_t Index(Operation op)
+{
+    return static_cast<std::size_t>(op);
+}
+
+}  // namespace
+
+const char* OperationName(Operation op)
+{
+    switch (op) {
+    case Operation::Open: return "Open";
+    case Operation::Create: return "Create";
+    case Operation::Read: return "Read";
+    case Operation::Write: return "Write";
+    case Operation::Delete: return "Delete";
+    case Operation::Rename: return "Rename";
+    case Operation::Copy: return "Copy";
+    case Operation::SetCurrentDir: return "SetCurrentDir";
+    case Operation::Count: break;
+    }
+    return "?";
+}
+
+namespace faults {
+
+void FailNthCall(Operation op, int nCall)
+{
+    if (op == Operation::Count)
+        return;
+    FaultState& state = State();
+    state.failingCall[Index(op)] = nCall > 0 ? state.calls[Index(op)] + nCall : 0;
+    state.bFired = false;
+}
+
+void Reset()
+{
+    FaultState& state = State();
+    state.calls.fill(0);
+    state.failingCall.fill(0);
+    state.bFired = false;
+}
+
+int CallCount(Operation op)
+{
+    return op == Operation::Count ? 0 : State().calls[Index(op)];
+}
+
+bool Fired()
+{
+    return State().bFired;
+}
+
+void SetPausesEnabled(bool bEnabled)
+{
+    State().bPausesEnabled = bEnabled;
+}
+
+bool PausesEnabled()
+{
+    return State().bPausesEnabled;
+}
+
+bool ShouldFail(Operation op)
+{
+    if (op == Operation::Count)
+        return false;
+    FaultState& state = State();
+    const int nCall = ++state.calls[Index(op)];
+    if (state.failingCall[Index(op)] == 0 || nCall != state.failingCall[Index(op)])
+        return false;
+    state.failingCall[Index(op)] = 0;
+    state.bFired = true;
+    return true;
+}
+
+}  // namespace faults
+
+std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile)
+{
+    if (faults::ShouldFail(Operation::Read)) {
+        MarkStreamFailed(pFile);
+        return 0;
+    }
+    return std::fread(pBuffer, 1, nBytes, pFile);
+}
+
+bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile)
+{
+    if (faults::ShouldFail(Operation::Write)) {
+        MarkStreamFailed(pFile);
+        return false;
+    }
+    return std::fwrite(pBuffer, 1, nBytes, pFile) == nBytes;
+}
+
+bool WriteChunk(const std::string& strBytes, std::FILE* pFile)
+{
+    return WriteChunk(strBytes.data(), strBytes.size(), pFile);
+}
+
+}  // namespace platform

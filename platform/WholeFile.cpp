@@ -1,0 +1,38 @@
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+
+namespace platform {
+
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes)
+{
+    strBytes.clear();
+    FilePtr pFile = OpenFile(strPath, "rb");
+    if (!pFile)
+        return false;
+    std::string strRead;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t nRead = ReadChunk(buffer, sizeof buffer, pFile.get());
+        strRead.append(buffer, nRead);
+        if (nRead < sizeof buffer)
+            break;
+    }
+    // A short read is the end of the file only when the stream says so; anything else is a failure.
+    if (std::ferror(pFile.get()) || !std::feof(pFile.get()))
+        return false;
+    strBytes.swap(strRead);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& strPath, const std::string& strBytes)
+{
+    FilePtr pFile = OpenFile(strPath, "wb");
+    if (!pFile)
+        return false;
+    bool bOk = WriteChunk(strBytes, pFile.get());
+    bOk = std::fflush(pFile.get()) == 0 && bOk;
+    // The closing flush is the last chance to learn of a full disk, so its result counts.
+    return std::fclose(pFile.release()) == 0 && bOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Codepage.h"
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "platform/posix/NativePath.h"
+
+namespace platform {
+
+namespace {
+
+// The cause a Windows class library would report for the same failure.
+int CauseOfErrno(int nError)
+{
+    switch (nError) {
+    case ENOENT: return causeFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL: return causeBadPath;
+    case EMFILE:
+    case ENFILE: return causeTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    // A rename onto an existing file is "access denied" to the class library.
+    case EEXIST:
+    case ENOTEMPTY: return causeAccessDenied;
+    case EBUSY:
+    case ETXTBSY: return causeSharingViolation;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return causeDiskFull;
+    case EIO: return causeHardIO;
+    default: return causeGeneric;
+    }
+}
+
+// Mode without the text flag (there is no line-end translation here), with close-on-exec so that
+// the processes we start do not inherit our files.
+std::string NativeMode(const char* pszMode)
+{
+    std::string strMode;
+    for (const char* p = pszMode; *p != '\0'; ++p) {
+        if (*p != 't')
+            strMode += *p;
+    }
+#ifdef __GLIBC__
+    strMode += 'e';
+#endif
+    return strMode;
+}
+
+struct DirCloser {
+    void operator()(DIR* pDir) const { closedir(pDir); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+// rename that refuses to replace an existing target, atomically where the kernel can.
+int RenameNoReplace(const std::string& strFrom, const std::string& strTo)
+{
+#if defined(SYS_renameat2)
+    constexpr unsigned kRenameNoReplace = 1;  // RENAME_NOREPLACE
+    if (syscall(SYS_renameat2, AT_FDCWD, strFrom.c_str(), AT_FDCWD, strTo.c_str(), kRenameNoReplace) == 0)
+        return 0;
+    if (errno != ENOSYS && errno != EINVAL)
+        return errno;
+#endif
+    // Without kernel support: a file gets a second name and loses the first, which fails on an
+    // existing target as wanted; a directory cannot be linked, so it is checked and renamed.
+    struct stat from {};
+    if (lstat(strFrom.c_str(), &from) != 0)
+        return errno;
+    if (!S_ISDIR(from.st_mode)) {
+        if (link(strFrom.c_str(), strTo.c_str()) != 0)
+            return errno;
+        if (unlink(strFrom.c_str()) != 0) {
+            const int nError = errno;
+            unlink(strTo.c_str());
+            return nError;
+        }
+        return 0;
+    }
+    struct stat to {};
+    if (lstat(strTo.c_str(), &to) == 0)
+        return EEXIST;
+    return rename(strFrom.c_str(), strTo.c_str()) == 0 ? 0 : errno;
+}
+
+bool CopyBytes(std::FILE* pFrom, std::FILE* pTo)
+{
+    char buffer[65536];
+    for (;;) {
+        const std::size_t nRead = std::fread(buffer, 1, sizeof buffer, pFrom);
+        if (nRead > 0 && std::fwrite(buffer, 1, nRead, pTo) != nRead)
+            return false;
+        if (nRead < sizeof buffer)
+            return std::feof(pFrom) && !std::ferror(pFrom);
+    }
+}
+
+}  // namespace
+
+FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode /*share*/)
+{
+    const bool bReading = pszMode[0] == 'r';
+    if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create)) {
+        errno = EACCES;
+        return FilePtr();
+    }
+    return FilePtr(std::fopen(NativePath(strPath).c_str(), NativeMode(pszMode).c_str()));
+}
+
+bool CopyFile(const std::string& strFrom, const std::string& strTo)
+{
+    if (faults::ShouldFail(Operation::Copy))
+        return false;
+    FilePtr pFrom(std::fopen(NativePath(strFrom).c_str(), "rbe"));
+    if (!pFrom)
+        return false;
+    struct stat from {};
+    if (fstat(fileno(pFrom.get()), &from) != 0 || !S_ISREG(from.st_mode))
+        return false;
+    // Opening the target truncates it; when it is the source itself that would destroy the data.
+    struct stat to {};
+    if (stat(NativePath(strTo).c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino)
+        return false;
+    FilePtr pTo(std::fopen(NativePath(strTo).c_str(), "wbe"));
+    if (!pTo)
+        return false;
+    const bool bCopied = CopyBytes(pFrom.get(), pTo.get());
+    return std::fclose(pTo.release()) == 0 && bCopied;
+}
+
+bool DeleteFile(const std::string& strPath)
+{
+    if (faults::ShouldFail(Operation::Delete))
+        return false;
+    return unlink(NativePath(strPath).c_str()) == 0;
+}
+
+bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause)
+{
+    int nError = 0;
+    if (faults::ShouldFail(Operation::Rename))
+        nError = EACCES;
+    else
+        nError = RenameNoReplace(NativePath(strFrom), NativePath(strTo));
+    if (pnCause != nullptr)
+        *pnCause = nError == 0 ? causeNone : CauseOfErrno(nError);
+    return nError == 0;
+}
+
+bool FileExists(const std::string& strPath)
+{
+    struct stat status {};
+    return stat(NativePath(strPath).c_str(), &status) == 0;
+}
+
+bool CreateDirectory(const std::string& strPath)
+{
+    return mkdir(NativePath(strPath).c_str(), 0777) == 0;
+}
+
+std::vector<std::string> FindFiles(const std::string& strMask)
+{
+    std::vector<std::string> names;
+    const std::size_t nSeparator = strMask.find_last_of("\\/");
+    const std::string strDir = nSeparator == std::string::npos ? "." : strMask.substr(0, nSeparator + 1);
+    const std::string strNameMask = nSeparator == std::string::npos ? strMask : strMask.substr(nSeparator + 1);
+    DirPtr pDir(opendir(NativePath(strDir).c_str()));
+    if (!pDir)
+        return names;
+    while (const dirent* pEntry = readdir(pDir.get())) {
+        const std::string strName = Utf8ToCp1251(pEntry->d_name);
+        if (strName == "." || strName == "..")
+            continue;
+        if (MatchesMask(strName, strNameMask))
+            names.push_back(strName);
+    }
+    return names;
+}
+
+std::string GetCurrentDirectory()
+{
+    std::string strBuffer(512, '\0');
+    for (;;) {
+        if (getcwd(&strBuffer[0], strBuffer.size()) != nullptr) {
+            strBuffer.resize(strBuffer.find('\0'));
+            return Utf8ToCp1251(strBuffer);
+        }
+        if (errno != ERANGE)
+            return std::string();
+        strBuffer.assign(strBuffer.size() * 2, '\0');
+    }
+}
+
+bool SetCurrentDirectory(const std::string& strPath)
+{
+    if (faults::ShouldFail(Operation::SetCurrentDir))
+        return false;
+    return chdir(NativePath(strPath).c_str()) == 0;
+}
+
+}  // namespace platform

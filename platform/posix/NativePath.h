@@ -1,0 +1,11 @@
+// Paths of the program (code page 1251, backslashes as on Windows) in the form the POSIX system takes.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// UTF-8, every backslash turned into '/'.
+std::string NativePath(const std::string& strPath);
+
+}  // namespace platform

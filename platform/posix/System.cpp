@@ -1,0 +1,44 @@
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/Codepage.h"
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+
+namespace platform {
+
+void Sleep(unsigned nMilliseconds)
+{
+    if (!faults::PausesEnabled())
+        return;
+    timespec remaining{static_cast<time_t>(nMilliseconds / 1000), static_cast<long>(nMilliseconds % 1000) * 1000000L};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+void WriteStdout(const std::string& strText)
+{
+    const std::string strUtf8 = Cp1251ToUtf8(strText);
+    std::fwrite(strUtf8.data(), 1, strUtf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+void WriteStderr(const std::string& strText)
+{
+    const std::string strUtf8 = Cp1251ToUtf8(strText);
+    std::fwrite(strUtf8.data(), 1, strUtf8.size(), stderr);
+    std::fflush(stderr);
+}
+
+void MarkStreamFailed(std::FILE* pFile)
+{
+#if defined(__GLIBC__) && defined(_IO_ERR_SEEN)
+    pFile->_flags |= _IO_ERR_SEEN;
+#else
+    static_cast<void>(pFile);
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using platform::Operation;
+namespace faults = platform::faults;
+
+class FaultSeamTest : public ::testing::Test {
+protected:
+    void SetUp() override { faults::Reset(); }
+    void TearDown() override
+    {
+        faults::Reset();
+        faults::SetPausesEnabled(true);
+    }
+    testsupport::CTempDir m_dir{"faults"};
+};
+
+TEST_F(FaultSeamTest, OnlyTheSecondRenameFails)
+{
+    for (const char* pszName : {"1", "2", "3"})
+        testsupport::WriteBytes(m_dir.File(pszName), pszName);
+    faults::FailNthCall(Operation::Rename, 2);
+    EXPECT_TRUE(platform::MoveFile(m_dir.File("1"), m_dir.File("1.moved")));
+    EXPECT_FALSE(faults::Fired());
+    int nCause = -1;
+    EXPECT_FALSE(platform::MoveFile(m_dir.File("2"), m_dir.File("2.moved"), &nCause));
+    EXPECT_EQ(nCause, platform::causeAccessDenied);
+    EXPECT_TRUE(faults::Fired());
+    EXPECT_TRUE(platform::MoveFile(m_dir.File("3"), m_dir.File("3.moved")));
+    EXPECT_EQ(faults::CallCount(Operation::Rename), 3);
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.File("2")), "2");
+    EXPECT_FALSE(testsupport::Exists(m_dir.File("2.moved")));
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.File("3.moved")), "3");
+}
+
+TEST_F(FaultSeamTest, CountedFromWhenArmed)
+{
+    testsupport::WriteBytes(m_dir.File("a"), "a");
+    EXPECT_TRUE(platform::CopyFile(m_dir.File("a"), m_dir.File("b")));
+    faults::FailNthCall(Operation::Copy, 1);
+    EXPECT_FALSE(platform::CopyFile(m_dir.File("a"), m_dir.File("c")));
+    EXPECT_FALSE(testsupport::Exists(m_dir.File("c")));
+    EXPECT_EQ(faults::CallCount(Operation::Copy), 2);
+    faults::Reset();
+    EXPECT_EQ(faults::CallCount(Operation::Copy), 0);
+    EXPECT_FALSE(faults::Fired());
+}
+
+TEST_F(FaultSeamTest, ZeroDisarms)
+{
+    testsupport::WriteBytes(m_dir.File("a"), "a");
+    faults::FailNthCall(Operation::Delete, 1);
+    faults::FailNthCall(Operation::Delete, 0);
+    EXPECT_TRUE(platform::DeleteFile(m_dir.File("a")));
+    EXPECT_FALSE(faults::Fired());
+}
+
+TEST_F(FaultSeamTest, EachOperationFailsAsItsRealFailure)
+{
+    const std::string strFile = m_dir.File("f");
+    testsupport::WriteBytes(strFile, "content");
+    std::string strBytes;
+
+    faults::FailNthCall(Operation::Open, 1);
+    EXPECT_FALSE(platform::OpenFile(strFile, "rb"));
+
+    faults::FailNthCall(Operation::Open, 1);
+    EXPECT_FALSE(platform::ReadWholeFile(strFile, strBytes));
+
+    faults::FailNthCall(Operation::Read, 1);
+    strBytes = "stale";
+    EXPECT_FALSE(platform::ReadWholeFile(strFile, strBytes));
+    EXPECT_TRUE(strBytes.empty());
+
+    faults::FailNthCall(Operation::Create, 1);
+    EXPECT_FALSE(platform::WriteWholeFile(m_dir.File("g"), "x"));
+    EXPECT_FALSE(testsupport::Exists(m_dir.File("g")));
+
+    faults::FailNthCall(Operation::Write, 1);
+    EXPECT_FALSE(platform::WriteWholeFile(m_dir.File("h"), "x"));
+
+    faults::FailNthCall(Operation::Delete, 1);
+    EXPECT_FALSE(platform::DeleteFile(strFile));
+    EXPECT_TRUE(testsupport::Exists(strFile));
+
+    faults::FailNthCall(Operation::SetCurrentDir, 1);
+    const std::string strBefore = platform::GetCurrentDirectory();
+    EXPECT_FALSE(platform::SetCurrentDirectory(m_dir.Path()));
+    EXPECT_EQ(platform::GetCurrentDirectory(), strBefore);
+
+    EXPECT_TRUE(platform::ReadWholeFile(strFile, strBytes));
+    EXPECT_EQ(strBytes, "content");
+}
+
+TEST_F(FaultSeamTest, AnInjectedReadFailureReadsAsAnError)
+{
+    testsupport::WriteBytes(m_dir.File("f"), "content");
+    platform::FilePtr pFile = platform::OpenFile(m_dir.File("f"), "rb");
+    ASSERT_TRUE(pFile);
+    faults::FailNthCall(Operation::Read, 1);
+    char buffer[16];
+    EXPECT_EQ(platform::ReadChunk(buffer, sizeof buffer, pFile.get()), 0u);
+    EXPECT_FALSE(std::feof(pFile.get()));
+    EXPECT_TRUE(std::ferror(pFile.get()));
+}
+
+TEST_F(FaultSeamTest, PausesOff)
+{
+    faults::SetPausesEnabled(false);
+    EXPECT_FALSE(faults::PausesEnabled());
+    const auto tStart = std::chrono::steady_clock::now();
+    platform::Sleep(5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(2));
+    faults::SetPausesEnabled(true);
+    EXPECT_TRUE(faults::PausesEnabled());
+}
+
+TEST(OperationName, NamesEveryOperation)
+{
+    EXPECT_STREQ(platform::OperationName(Operation::Rename), "Rename");
+    EXPECT_STREQ(platform::OperationName(Operation::SetCurrentDir), "SetCurrentDir");
+}
+
+}  // namespace
