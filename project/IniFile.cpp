@@ -1,0 +1,313 @@
+#include "project/IniFile.h"
+
+#include <climits>
+
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "project/TextValues.h"
+
+namespace {
+
+// The lines of a file as a Windows text-mode read delivers them: split at LF, a CR directly in
+// front of the LF taken as part of the line break; a last line without LF still counts.
+std::vector<std::string> SplitTextLines(const std::string& strBytes)
+{
+    std::vector<std::string> aLines;
+    std::size_t nStart = 0;
+    while (nStart < strBytes.size()) {
+        const std::size_t nLf = strBytes.find('\n', nStart);
+        if (nLf == std::string::npos) {
+            aLines.push_back(strBytes.substr(nStart));
+            break;
+        }
+        std::size_t nEnd = nLf;
+        if (nEnd > nStart && strBytes[nEnd - 1] == '\r')
+            --nEnd;
+        aLines.push_back(strBytes.substr(nStart, nEnd - nStart));
+        nStart = nLf + 1;
+    }
+    return aLines;
+}
+
+bool IsPrintableAscii(unsigned char ch)
+{
+    return ch >= 0x20 && ch <= 0x7E;
+}
+
+bool IsDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+// The C run time's atoi, without its undefined behaviour: out-of-range values are held at the
+// limits of int, as the Windows run time does.
+int ParseDecimal(const std::string& strText)
+{
+    std::size_t i = 0;
+    while (i < strText.size() && IsBlank(strText[i]))
+        ++i;
+    bool bNegative = false;
+    if (i < strText.size() && (strText[i] == '+' || strText[i] == '-')) {
+        bNegative = strText[i] == '-';
+        ++i;
+    }
+    long long nMagnitude = 0;
+    const long long nLimit = bNegative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    for (; i < strText.size() && IsDigit(strText[i]); ++i) {
+        nMagnitude = nMagnitude * 10 + (strText[i] - '0');
+        if (nMagnitude > nLimit) {
+            nMagnitude = nLimit;
+            break;
+        }
+    }
+    return static_cast<int>(bNegative ? -nMagnitude : nMagnitude);
+}
+
+}  // namespace
+
+CIniFile::CIniFile(const std::string& strPath) : m_strPath(strPath) {}
+
+void CIniFile::SetPath(const std::string& strPath)
+{
+    m_strPath = strPath;
+}
+
+void CIniFile::Clear()
+{
+    m_aSectionNames.clear();
+    m_aSections.clear();
+    m_aFileComments.clear();
+}
+
+bool CIniFile::Load()
+{
+    // The file is read whole in binary and the text-mode line ends are undone here, so the result
+    // does not depend on how a platform's run time treats CR.
+    std::string strBytes;
+    if (!platform::ReadWholeFile(m_strPath, strBytes))
+        return false;
+
+    std::string strSection;
+    for (std::string& strLine : SplitTextLines(strBytes)) {
+        if (strLine.empty())
+            continue;
+        if (strLine.back() == '\r')
+            strLine.pop_back();
+        const unsigned char chFirst = strLine.empty() ? 0 : static_cast<unsigned char>(strLine[0]);
+        if (!IsPrintableAscii(chFirst)) {
+            platform::WriteStdout("Failing on char " + IntToText(static_cast<signed char>(chFirst)) + "\n");
+            return false;
+        }
+
+        const std::size_t nMark = strLine.find_first_of(";#[=");
+        if (nMark == std::string::npos)
+            continue;
+        switch (strLine[nMark]) {
+        case '[': {
+            const std::size_t nClose = strLine.rfind(']');
+            if (nClose != std::string::npos && nClose > nMark) {
+                strSection = strLine.substr(nMark + 1, nClose - nMark - 1);
+                AddSection(strSection);
+            }
+            break;
+        }
+        case '=':
+            SetString(strSection, strLine.substr(0, nMark), strLine.substr(nMark + 1), true);
+            break;
+        default:  // ';' or '#'
+            if (m_aSections.empty())
+                AddFileComment(strLine.substr(nMark + 1));
+            else
+                AddSectionComment(strSection, strLine.substr(nMark + 1));
+            break;
+        }
+    }
+    return !m_aSections.empty();
+}
+
+bool CIniFile::Save()
+{
+    platform::FilePtr pFile = platform::OpenFile(m_strPath, "wb");
+    if (!pFile)
+        return false;
+
+    std::string strText;
+    for (const std::string& strComment : m_aFileComments)
+        strText += ";" + strComment + "\r\n";
+    if (!m_aFileComments.empty())
+        strText += "\r\n";
+    for (std::size_t i = 0; i < m_aSections.size(); ++i) {
+        const IniSection& section = m_aSections[i];
+        if (section.aNames.empty() && section.aComments.empty())
+            continue;
+        strText += "[" + m_aSectionNames[i] + "]\r\n";
+        for (const std::string& strComment : section.aComments)
+            strText += ";" + strComment + "\r\n";
+        for (std::size_t j = 0; j < section.aNames.size(); ++j)
+            strText += section.aNames[j] + "=" + section.aValues[j] + "\r\n";
+        strText += "\r\n";
+    }
+    // Once the file is open the save counts as done; callers have no use for a late write error.
+    platform::WriteChunk(strText, pFile.get());
+    return true;
+}
+
+unsigned CIniFile::GetSectionCount() const
+{
+    return static_cast<unsigned>(m_aSections.size());
+}
+
+unsigned CIniFile::GetEntryCount(unsigned iSection) const
+{
+    if (iSection >= m_aSections.size())
+        return 0;
+    return static_cast<unsigned>(m_aSections[iSection].aNames.size());
+}
+
+long CIniFile::FindSection(const std::string& strSection) const
+{
+    const std::string strWanted = FoldCase(strSection);
+    for (std::size_t i = 0; i < m_aSectionNames.size(); ++i) {
+        if (FoldCase(m_aSectionNames[i]) == strWanted)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+long CIniFile::FindEntry(unsigned iSection, const std::string& strEntry) const
+{
+    if (iSection >= m_aSections.size())
+        return -1;
+    const std::string strWanted = FoldCase(strEntry);
+    const std::vector<std::string>& aNames = m_aSections[iSection].aNames;
+    for (std::size_t j = 0; j < aNames.size(); ++j) {
+        if (FoldCase(aNames[j]) == strWanted)
+            return static_cast<long>(j);
+    }
+    return -1;
+}
+
+unsigned CIniFile::AddSection(const std::string& strSection)
+{
+    m_aSectionNames.push_back(strSection);
+    m_aSections.emplace_back();
+    return static_cast<unsigned>(m_aSections.size() - 1);
+}
+
+std::string CIniFile::GetEntryName(unsigned iSection, unsigned iEntry) const
+{
+    if (iSection >= m_aSections.size() || iEntry >= m_aSections[iSection].aNames.size())
+        return std::string();
+    return m_aSections[iSection].aNames[iEntry];
+}
+
+std::string CIniFile::GetEntryValue(unsigned iSection, unsigned iEntry, const std::string& strDefault) const
+{
+    if (iSection >= m_aSections.size() || iEntry >= m_aSections[iSection].aValues.size())
+        return strDefault;
+    return m_aSections[iSection].aValues[iEntry];
+}
+
+std::string CIniFile::GetSectionName(unsigned iSection) const
+{
+    if (iSection >= m_aSectionNames.size())
+        return std::string();
+    return m_aSectionNames[iSection];
+}
+
+std::string CIniFile::GetString(const std::string& strSection, const std::string& strEntry,
+                                const std::string& strDefault) const
+{
+    const long iSection = FindSection(strSection);
+    if (iSection < 0)
+        return strDefault;
+    const long iEntry = FindEntry(static_cast<unsigned>(iSection), strEntry);
+    if (iEntry < 0)
+        return strDefault;
+    return m_aSections[iSection].aValues[iEntry];
+}
+
+int CIniFile::GetInt(const std::string& strSection, const std::string& strEntry, int nDefault) const
+{
+    return ParseDecimal(GetString(strSection, strEntry, IntToText(nDefault)));
+}
+
+bool CIniFile::SetString(const std::string& strSection, const std::string& strEntry, const std::string& strValue,
+                         bool bCreate)
+{
+    long iSection = FindSection(strSection);
+    if (iSection < 0) {
+        if (!bCreate)
+            return false;
+        iSection = static_cast<long>(AddSection(strSection));
+    }
+    IniSection& section = m_aSections[iSection];
+    const long iEntry = FindEntry(static_cast<unsigned>(iSection), strEntry);
+    if (iEntry < 0) {
+        if (!bCreate)
+            return false;
+        section.aNames.push_back(strEntry);
+        section.aValues.push_back(strValue);
+    } else {
+        section.aValues[iEntry] = strValue;
+    }
+    return true;
+}
+
+bool CIniFile::SetInt(const std::string& strSection, const std::string& strEntry, int nValue)
+{
+    return SetString(strSection, strEntry, IntToText(nValue), true);
+}
+
+bool CIniFile::DeleteEntry(const std::string& strSection, const std::string& strEntry)
+{
+    const long iSection = FindSection(strSection);
+    if (iSection < 0)
+        return false;
+    const long iEntry = FindEntry(static_cast<unsigned>(iSection), strEntry);
+    if (iEntry < 0)
+        return false;
+    IniSection& section = m_aSections[iSection];
+    section.aNames.erase(section.aNames.begin() + iEntry);
+    section.aValues.erase(section.aValues.begin() + iEntry);
+    return true;
+}
+
+void CIniFile::AddFileComment(const std::string& strText)
+{
+    m_aFileComments.push_back(strText);
+}
+
+bool CIniFile::AddSectionComment(unsigned iSection, const std::string& strText)
+{
+    if (iSection >= m_aSections.size())
+        return false;
+    m_aSections[iSection].aComments.push_back(strText);
+    return true;
+}
+
+bool CIniFile::AddSectionComment(const std::string& strSection, const std::string& strText)
+{
+    const long iSection = FindSection(strSection);
+    if (iSection < 0)
+        return false;
+    return AddSectionComment(static_cast<unsigned>(iSection), strText);
+}
+
+const IniSection* CIniFile::GetSection(unsigned iSection) const
+{
+    if (iSection >= m_aSections.size())
+        return nullptr;
+    return &m_aSections[iSection];
+}
+
+std::string CIniFile::FoldCase(std::string strText) const
+{
+    if (!m_bCaseInsensitive)
+        return strText;
+    for (char& ch : strText) {
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch + 0x20);
+    }
+    return strText;
+}

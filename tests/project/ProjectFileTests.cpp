@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/MyZarnellDlg.h"
+#include "platform/Codepage.h"
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "project/TextValues.h"
+#include "tests/project/LongFolderChain.h"
+#include "tests/support/TestSupport.h"
+#include "ui/resource.h"
+
+using testsupport::CCurrentDir;
+using testsupport::CTempDir;
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::Utf8;
+using testsupport::WriteBytes;
+
+namespace {
+
+const char* const kNewProject = "[header]\r\nver=1.0.0.1\r\n\r\n";
+
+std::string DefaultValues(const std::string& strDumpDir)
+{
+    return "[values]\r\nc_path_exe=\r\nc_path_1cd=\r\nc_path_mod=" + strDumpDir +
+           "\r\nc_path_cfg=\r\nc_name=\r\nc_pasw=\r\n"
+           "b_dump=0\r\nb_insert=0\r\nb_load=0\r\nb_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n";
+}
+
+std::string NotFoundMessage(const std::string& strName)
+{
+    return "Не найден \"" + strName + "\" файл, создан новый.";
+}
+
+// A main dialog started in a fresh start directory, with a headless window so that the caption
+// and the edit boxes can be seen.
+class ProjectFileTest : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        m_pCurrent = std::make_unique<CCurrentDir>(m_dir.Path());
+        m_strStartDir = platform::GetCurrentDirectory();
+        NewDialog();
+    }
+    void TearDown() override
+    {
+        m_pDlg.reset();
+        m_pCurrent.reset();
+        HeadlessTest::TearDown();
+    }
+    // A second start of the program in the same directory.
+    void NewDialog()
+    {
+        m_pDlg = std::make_unique<CMyZarnellDlg>();
+        m_window = CHeadlessWindow();
+        m_pDlg->AttachWindow(&m_window);
+    }
+    CMyZarnellDlg& Dlg() { return *m_pDlg; }
+    std::string InStart(const std::string& strName) const { return m_strStartDir + "\\" + strName; }
+    void AddRow(int nTask, bool bChecked)
+    {
+        ListItem item;
+        item.mask = ListText | ListParam;
+        item.iItem = Dlg().m_listTasks.GetItemCount();
+        item.strText = "m" + IntToText(nTask) + ".txt";
+        item.iImage = nTask;
+        const int nRow = Dlg().m_listTasks.InsertItem(item);
+        ASSERT_GE(nRow, 0);
+        Dlg().m_listTasks.SetCheck(nRow, bChecked);
+    }
+    // The program's messages are asserted, the diagnostic of a rejected line is captured.
+    std::string LoadCapturingStdout()
+    {
+        testing::internal::CaptureStdout();
+        Dlg().LoadProject();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    CTempDir m_dir{"project"};
+    std::unique_ptr<CCurrentDir> m_pCurrent;
+    std::string m_strStartDir;
+    CHeadlessWindow m_window;
+    std::unique_ptr<CMyZarnellDlg> m_pDlg;
+};
+
+TEST_F(ProjectFileTest, NoProjectFileCreatesTheHeaderAndTakesDefaults)
+{
+    Dlg().LoadProject();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("Zarnell.ini"));
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgOk));
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), kNewProject);
+    EXPECT_FALSE(Exists(InStart("Zarnell.ini0"))) << "nothing to keep of a missing file";
+    EXPECT_EQ(m_window.m_strCaption, "Zarnell [Zarnell.ini]");
+    EXPECT_EQ(Dlg().m_strStartDir, m_strStartDir);
+    EXPECT_EQ(Dlg().m_strProjectFile, "Zarnell.ini");
+    EXPECT_EQ(Dlg().m_iniProject.GetPath(), InStart("Zarnell.ini"));
+    EXPECT_EQ(Dlg().c_path_exe, kRequiredField);
+    EXPECT_EQ(Dlg().c_path_1cd, kRequiredField);
+    EXPECT_EQ(Dlg().c_path_mod, InStart("_Modules"));
+    EXPECT_EQ(Dlg().c_path_cfg, "");
+    EXPECT_EQ(Dlg().c_name, "");
+    EXPECT_EQ(Dlg().c_pasw, "");
+    for (int nSwitch : {Dlg().b_dump, Dlg().b_insert, Dlg().b_load, Dlg().b_check, Dlg().b_update, Dlg().b_loadcf})
+        EXPECT_EQ(nSwitch, 0);
+    EXPECT_FALSE(Exists(InStart("_Modules"))) << "loading creates no dump directory";
+}
+
+TEST_F(ProjectFileTest, FirstSaveOfANewProjectWritesTheFixedLayout)
+{
+    Dlg().LoadProject();
+    Dlg().SaveProject(false);
+    EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))), Utf8(kNewProject + DefaultValues(InStart("_Modules"))));
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(Utf8(m_strStartDir) + "/_Modules")));
+    // The placeholders were turned back into empty members, not only into empty values.
+    EXPECT_EQ(Dlg().c_path_exe, "");
+    EXPECT_EQ(Dlg().c_path_1cd, "");
+    EXPECT_EQ(m_ui.m_aBoxes.size(), 1u) << "saving reports nothing";
+}
+
+TEST_F(ProjectFileTest, EmptyFileIsReplacedLikeAMissingOne)
+{
+    WriteBytes(InStart("x.ini"), "");
+    Dlg().m_strProjectFile = "x.ini";
+    Dlg().LoadProject();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("x.ini"));
+    EXPECT_EQ(ReadBytes(InStart("x.ini")), kNewProject);
+    EXPECT_FALSE(Exists(InStart("x.ini0")));
+    EXPECT_EQ(m_window.m_strCaption, "Zarnell [x.ini]");
+}
+
+TEST_F(ProjectFileTest, SettingsAreReadTrimmedAndWrittenBackTrimmed)
+{
+    WriteBytes(InStart("Zarnell.ini"),
+               "[values]\r\n"
+               "c_path_exe=  C:\\x\\1cv8.exe  \r\n"
+               "c_path_1cd=\tD:\\base\\1Cv8.1CD\v\r\n"
+               "c_path_mod=" + m_strStartDir + "\\dump \f\r\n"
+               "c_path_cfg= C:\\cf\\new.cf\r\n"
+               "c_name= Администратор \r\n"
+               "c_pasw= secret pass \r\n"
+               "b_dump=1\r\nb_insert= 1\r\nb_load=5\r\nb_check=abc\r\nb_update=-1\r\nb_loadcf=1x\r\n");
+    Dlg().LoadProject();
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    EXPECT_EQ(Dlg().c_path_exe, "C:\\x\\1cv8.exe");
+    EXPECT_EQ(Dlg().c_path_1cd, "D:\\base\\1Cv8.1CD");
+    EXPECT_EQ(Dlg().c_path_mod, m_strStartDir + "\\dump");
+    EXPECT_EQ(Dlg().c_path_cfg, "C:\\cf\\new.cf");
+    EXPECT_EQ(Dlg().c_name, "Администратор");
+    EXPECT_EQ(Dlg().c_pasw, "secret pass");
+    EXPECT_EQ(Dlg().b_dump, 1);
+    EXPECT_EQ(Dlg().b_insert, 1);
+    EXPECT_EQ(Dlg().b_load, 5);
+    EXPECT_EQ(Dlg().b_check, 0);
+    EXPECT_EQ(Dlg().b_update, -1);
+    EXPECT_EQ(Dlg().b_loadcf, 1);
+
+    Dlg().SaveProject(false);
+    EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))),
+              Utf8("[values]\r\n"
+                   "c_path_exe=C:\\x\\1cv8.exe\r\n"
+                   "c_path_1cd=D:\\base\\1Cv8.1CD\r\n"
+                   "c_path_mod=" + m_strStartDir + "\\dump\r\n"
+                   "c_path_cfg=C:\\cf\\new.cf\r\n"
+                   "c_name=Администратор\r\n"
+                   "c_pasw=secret pass\r\n"
+                   "b_dump=1\r\nb_insert=1\r\nb_load=5\r\nb_check=0\r\nb_update=-1\r\nb_loadcf=1\r\n\r\n"));
+}
+
+TEST_F(ProjectFileTest, SaveKeepsTheOrderOfTheFileAndAppendsNewKeys)
+{
+    WriteBytes(InStart("Zarnell.ini"),
+               ";mine\r\n[file]\r\n1=a.txt\r\n[values]\r\nb_load=1\r\nC_NAME=u\r\n[str1]\r\n1=x\r\n");
+    Dlg().LoadProject();
+    Dlg().b_check = 1;
+    Dlg().SaveProject(false);
+    EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))),
+              Utf8(";mine\r\n\r\n[file]\r\n1=a.txt\r\n\r\n"
+                   "[values]\r\nb_load=1\r\nC_NAME=u\r\n"
+                   "c_path_exe=\r\nc_path_1cd=\r\nc_path_mod=" + InStart("_Modules") +
+                   "\r\nc_path_cfg=\r\nc_pasw=\r\n"
+                   "b_dump=0\r\nb_insert=0\r\nb_check=1\r\nb_update=0\r\nb_loadcf=0\r\n\r\n"
+                   "[str1]\r\n1=x\r\n\r\n"));
+}
+
+TEST_F(ProjectFileTest, PlaceholderTypedIntoTheBoxesIsSavedEmpty)
+{
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_path_exe=C:\\old.exe\r\nc_path_1cd=C:\\old.1CD\r\n");
+    Dlg().LoadProject();
+    Dlg().UpdateData(false);
+    m_window.m_texts[IDC_PATH_EXE] = kRequiredField;
+    m_window.m_texts[IDC_PATH_1CD] = std::string("  ") + kRequiredField + " ";
+    Dlg().SaveProject(true);
+    EXPECT_EQ(Dlg().c_path_exe, "");
+    EXPECT_EQ(Dlg().c_path_1cd, "");
+    const std::string strFile = ReadBytes(InStart("Zarnell.ini"));
+    EXPECT_EQ(strFile.rfind("[values]\r\nc_path_exe=\r\nc_path_1cd=\r\n", 0), 0u) << Utf8(strFile);
+    EXPECT_EQ(strFile.find(kRequiredField), std::string::npos) << Utf8(strFile);
+}
+
+TEST_F(ProjectFileTest, EmptyDumpDirectoryTakesTheDefaultAndTheSaveCreatesIt)
+{
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_path_mod=   \r\n");
+    Dlg().LoadProject();
+    EXPECT_EQ(Dlg().c_path_mod, InStart("_Modules"));
+    EXPECT_FALSE(Exists(InStart("_Modules")));
+    Dlg().SaveProject(false);
+    EXPECT_TRUE(Exists(InStart("_Modules")));
+    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("c_path_mod=" + InStart("_Modules") + "\r\n"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, SaveCreatesADumpDirectoryWithItsMissingParents)
+{
+    const std::string strDump = InStart("a\\b\\c\\Модули");
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_path_mod=" + strDump + "\r\n");
+    Dlg().LoadProject();
+    Dlg().SaveProject(false);
+    EXPECT_TRUE(Exists(strDump));
+    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("c_path_mod=" + strDump + "\r\n"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, NameWithADriveIsJoinedToTheStartDirectoryAndCannotBeSaved)
+{
+    Dlg().m_strProjectFile = "D:\\p\\a.ini";
+    Dlg().LoadProject();
+    EXPECT_EQ(Dlg().m_iniProject.GetPath(), m_strStartDir + "\\D:\\p\\a.ini");
+    EXPECT_EQ(m_window.m_strCaption, "Zarnell [D:\\p\\a.ini]");
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("D:\\p\\a.ini"));
+    Dlg().SaveProject(false);
+    EXPECT_FALSE(Exists(InStart("D:")));
+    EXPECT_FALSE(Exists(InStart("D:\\p\\a.ini")));
+    // The save went on without a word; its values are still in the store.
+    EXPECT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(Dlg().m_iniProject.GetString("values", "c_path_mod", "?"), InStart("_Modules"));
+}
+
+TEST_F(ProjectFileTest, CheckMarksAreStoredUnderThePlainTaskNumberOfEveryRow)
+{
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nb_insert=1\r\n[file]\r\n3=a.txt\r\n007=b.txt\r\n12=c.txt\r\n");
+    Dlg().LoadProject();
+    AddRow(3, false);
+    AddRow(7, true);
+    AddRow(12, true);
+    Dlg().SaveProject(false);
+    const std::string strFile = ReadBytes(InStart("Zarnell.ini"));
+    const std::string strTail = "[file]\r\n3=a.txt\r\n007=b.txt\r\n12=c.txt\r\n\r\n[check]\r\n3=0\r\n7=1\r\n12=1\r\n\r\n";
+    ASSERT_GE(strFile.size(), strTail.size());
+    EXPECT_EQ(Utf8(strFile.substr(strFile.size() - strTail.size())), Utf8(strTail));
+
+    // A later save updates the marks in place.
+    Dlg().m_listTasks.SetCheck(0, true);
+    Dlg().m_listTasks.SetCheck(1, false);
+    Dlg().SaveProject(false);
+    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("[check]\r\n3=1\r\n7=0\r\n12=1\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, EmptyListWritesNoCheckSection)
+{
+    Dlg().LoadProject();
+    Dlg().SaveProject(false);
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")).find("[check]"), std::string::npos);
+}
+
+// A file whose reading stops at a rejected line would be replaced by the part before that line;
+// the original is kept beside it as name + "0".
+TEST_F(ProjectFileTest, RejectedLineKeepsTheOriginalBesideTheNewFile)
+{
+    const std::string strOriginal =
+        "[values]\r\nc_name=Admin\r\n[file]\r\n1=a.txt\r\n\tstray tab line\r\n2=b.txt\r\n[check]\r\n1=1\r\n2=1\r\n";
+    WriteBytes(InStart("Zarnell.ini"), strOriginal);
+    EXPECT_EQ(LoadCapturingStdout(), "Failing on char 9\n");
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("Zarnell.ini"));
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), strOriginal);
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")),
+              "[values]\r\nc_name=Admin\r\n\r\n[file]\r\n1=a.txt\r\n\r\n[header]\r\nver=1.0.0.1\r\n\r\n");
+    EXPECT_EQ(Dlg().c_name, "Admin");
+
+    // The next start reads the shortened file in full: no message, and the kept copy stays the
+    // original through that start and its saves.
+    Dlg().SaveProject(false);
+    NewDialog();
+    EXPECT_EQ(LoadCapturingStdout(), "");
+    EXPECT_EQ(m_ui.m_aBoxes.size(), 1u);
+    Dlg().SaveProject(false);
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), strOriginal);
+    EXPECT_EQ(Dlg().c_name, "Admin");
+}
+
+TEST_F(ProjectFileTest, FileWithoutSectionsIsKeptToo)
+{
+    const std::string strOriginal = ";only notes\r\nsome words\r\n";
+    WriteBytes(InStart("Zarnell.ini"), strOriginal);
+    Dlg().LoadProject();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), strOriginal);
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), std::string(";only notes\r\n\r\n") + kNewProject);
+}
+
+TEST_F(ProjectFileTest, ReadableFileLeavesAnEarlierCopyAlone)
+{
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_name=now\r\n");
+    WriteBytes(InStart("Zarnell.ini0"), "earlier copy");
+    Dlg().LoadProject();
+    Dlg().SaveProject(false);
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), "earlier copy");
+}
+
+TEST_F(ProjectFileTest, StartDirectoryLongerThanTheOldBufferIsKeptWhole)
+{
+    // Folders of 50 bytes until the absolute path is well over 260 bytes.
+    const CLongFolderChain chain(m_strStartDir,
+                                 std::vector<std::string>((320 - m_strStartDir.size()) / 51 + 1, std::string(50, 'd')));
+    for (std::size_t nDepth = 1; nDepth <= chain.Depth(); ++nDepth)
+        ASSERT_TRUE(platform::CreateDirectory(chain.Path(nDepth))) << chain.Path(nDepth).size();
+    CCurrentDir current(chain.Deepest());
+    const std::string strLongStart = platform::GetCurrentDirectory();
+    ASSERT_GT(strLongStart.size(), 300u);
+
+    Dlg().LoadProject();
+    EXPECT_EQ(Dlg().m_strStartDir, strLongStart);
+    EXPECT_EQ(Dlg().c_path_mod, strLongStart + "\\_Modules");
+    EXPECT_EQ(ReadBytes(strLongStart + "\\Zarnell.ini"), kNewProject);
+    Dlg().SaveProject(false);
+    EXPECT_TRUE(Exists(strLongStart + "\\_Modules"));
+    EXPECT_EQ(Utf8(ReadBytes(strLongStart + "\\Zarnell.ini")),
+              Utf8(kNewProject + DefaultValues(strLongStart + "\\_Modules")));
+}
+
+}  // namespace
