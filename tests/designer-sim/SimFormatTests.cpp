@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Codepage.h"
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "tests/support/TestSupport.h"
+#include "tools/designer-sim/SimFiles.h"
+#include "tools/designer-sim/SimFormat.h"
+
+namespace {
+
+using designersim::CSimConfiguration;
+using designersim::CSimInfobase;
+
+CSimInfobase SmallInfobase()
+{
+    CSimInfobase infobase;
+    infobase.m_users.push_back({"Иван", "пароль"});
+    infobase.m_config.SetModule("ОбщийМодуль.Б.Модуль", platform::Cp1251ToUtf8("Б\r\n"));
+    infobase.m_config.SetModule("Документ.А.МодульОбъекта", platform::Cp1251ToUtf8("Процедура П()\r\nКонецПроцедуры"));
+    infobase.m_dbConfig.SetModule("Документ.А.МодульОбъекта", "");
+    return infobase;
+}
+
+TEST(SimInfobaseFormat, IsTheDocumentedLayoutByteForByte)
+{
+    const std::string strExpected = platform::Cp1251ToUtf8(
+        "1CV8-SIM INFOBASE 1\r\n"
+        "USERS 1\r\n"
+        "USER 8 12\r\n"
+        "Иван\r\n"
+        "пароль\r\n"
+        "CONFIGURATION 2\r\n"
+        "MODULE 46 53\r\n"
+        "Документ.А.МодульОбъекта\r\n"
+        "Процедура П()\r\nКонецПроцедуры\r\n"
+        "MODULE 38 4\r\n"
+        "ОбщийМодуль.Б.Модуль\r\n"
+        "Б\r\n\r\n"
+        "DBCONFIGURATION 1\r\n"
+        "MODULE 46 0\r\n"
+        "Документ.А.МодульОбъекта\r\n"
+        "\r\n"
+        "END\r\n");
+    EXPECT_EQ(designersim::SerializeInfobase(SmallInfobase()), strExpected);
+}
+
+TEST(SimInfobaseFormat, KeepsAnyBytesOfAModuleText)
+{
+    CSimInfobase infobase = SmallInfobase();
+    // Bytes that look like the format itself, a NUL, a lone CR and a sequence that is no UTF-8.
+    const std::string strTricky = std::string("a\r\nEND\r\nMODULE 1 1\r\n\0\r\xFF\xFE", 24);
+    infobase.m_config.SetModule("Справочник.В.МодульМенеджера", strTricky);
+    CSimInfobase parsed;
+    ASSERT_TRUE(designersim::ParseInfobase(designersim::SerializeInfobase(infobase), parsed));
+    EXPECT_EQ(parsed.m_config, infobase.m_config);
+    EXPECT_EQ(parsed.m_dbConfig, infobase.m_dbConfig);
+    ASSERT_EQ(parsed.m_users.size(), 1u);
+    EXPECT_EQ(parsed.m_users[0].m_strName, "Иван");
+    EXPECT_EQ(parsed.m_users[0].m_strPassword, "пароль");
+    EXPECT_EQ(parsed.m_config.Find("справочник.в.модульменеджера")->m_strText, strTricky);
+}
+
+TEST(SimInfobaseFormat, RejectsEveryTruncatedFile)
+{
+    const std::string strBytes = designersim::SerializeInfobase(SmallInfobase());
+    for (std::size_t nLength = 0; nLength < strBytes.size(); ++nLength) {
+        CSimInfobase parsed;
+        EXPECT_FALSE(designersim::ParseInfobase(strBytes.substr(0, nLength), parsed)) << "length " << nLength;
+    }
+}
+
+struct DamageCase {
+    const char* pszName;
+    std::string strFrom;
+    std::string strTo;
+};
+
+class SimInfobaseDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(SimInfobaseDamage, IsNoInfobase)
+{
+    std::string strBytes = designersim::SerializeInfobase(SmallInfobase());
+    const std::string strFrom = platform::Cp1251ToUtf8(GetParam().strFrom);
+    const std::size_t nPos = strBytes.find(strFrom);
+    ASSERT_NE(nPos, std::string::npos);
+    strBytes.replace(nPos, strFrom.size(), platform::Cp1251ToUtf8(GetParam().strTo));
+    CSimInfobase parsed;
+    EXPECT_FALSE(designersim::ParseInfobase(strBytes, parsed));
+}
+
+const DamageCase kDamageCases[] = {
+    {"OtherHeader", "1CV8-SIM INFOBASE 1", "1CV8-SIM INFOBASE 2"},
+    {"LengthTooShort", "MODULE 46 53", "MODULE 46 52"},
+    {"LengthTooLong", "MODULE 46 53", "MODULE 46 54"},
+    {"HugeLength", "MODULE 38 4", "MODULE 38 18446744073709551615"},
+    {"CountTooHigh", "CONFIGURATION 2", "CONFIGURATION 3"},
+    {"CountTooLow", "DBCONFIGURATION 1", "DBCONFIGURATION 0"},
+    {"NumberWithSign", "USERS 1", "USERS +1"},
+    {"DuplicateModule", "ОбщийМодуль.Б.Модуль\r\n", "ДОКУМЕНТ.А.МОДУЛЬОБЪЕКТА"},
+    {"BytesAfterTheEnd", "END\r\n", "END\r\nx"},
+    {"LfLineEnds", "USERS 1\r\n", "USERS 1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, SimInfobaseDamage, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& caseInfo) { return caseInfo.param.pszName; });
+
+TEST(SimConfigurationFile, HoldsOneConfigurationAndIsNotAnInfobase)
+{
+    const CSimInfobase infobase = SmallInfobase();
+    const std::string strBytes = designersim::SerializeConfigurationFile(infobase.m_config);
+    EXPECT_EQ(strBytes.substr(0, 15), "1CV8-SIM CF 1\r\n");
+    CSimConfiguration parsed;
+    ASSERT_TRUE(designersim::ParseConfigurationFile(strBytes, parsed));
+    EXPECT_EQ(parsed, infobase.m_config);
+    CSimInfobase notAnInfobase;
+    EXPECT_FALSE(designersim::ParseInfobase(strBytes, notAnInfobase));
+    EXPECT_FALSE(designersim::ParseConfigurationFile(designersim::SerializeInfobase(infobase), parsed));
+}
+
+TEST(SimConfiguration, FindsAndReplacesModulesWithoutRegardToLetterCase)
+{
+    CSimConfiguration config;
+    config.SetModule("Справочник.Счёт.МодульМенеджера", "1");
+    config.SetModule("СПРАВОЧНИК.СЧЁТ.МОДУЛЬМЕНЕДЖЕРА", "2");
+    ASSERT_EQ(config.Modules().size(), 1u);
+    EXPECT_EQ(config.Modules()[0].m_strName, "Справочник.Счёт.МодульМенеджера");
+    EXPECT_EQ(config.Find("справочник.счёт.модульменеджера")->m_strText, "2");
+    EXPECT_EQ(config.Find("Справочник.Счет.МодульМенеджера"), nullptr);
+}
+
+struct DecodeCase {
+    const char* pszName;
+    std::string strBytes;
+    std::string strKept;
+};
+
+class ModuleFileDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ModuleFileDecoding, GivesUtf8WithCrLf)
+{
+    EXPECT_EQ(designersim::DecodeModuleFile(GetParam().strBytes), GetParam().strKept);
+}
+
+const DecodeCase kDecodeCases[] = {
+    {"Utf8WithMark", "\xEF\xBB\xBF\xD0\x90\r\n\xD0\x91", "\xD0\x90\r\n\xD0\x91"},
+    {"Utf8WithoutMark", "\xD0\x90\n", "\xD0\x90\r\n"},
+    {"LfBecomesCrLf", "\xEF\xBB\xBF" "a\nb\r\nc\n", "a\r\nb\r\nc\r\n"},
+    {"Cp1251", "\xC0\xC1\r\n", "\xD0\x90\xD0\x91\r\n"},
+    {"Utf16LittleEndian", std::string("\xFF\xFE\x10\x04\n\x00", 6), "\xD0\x90\r\n"},
+    {"Utf16BigEndian", std::string("\xFE\xFF\x04\x10\x00\n", 6), "\xD0\x90\r\n"},
+    {"InvalidAfterMarkIsKept", "\xEF\xBB\xBF\xFF\xC0", "\xFF\xC0"},
+    {"Empty", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ModuleFileDecoding, ::testing::ValuesIn(kDecodeCases),
+                         [](const ::testing::TestParamInfo<DecodeCase>& caseInfo) { return caseInfo.param.pszName; });
+
+TEST(ModuleFileEncoding, IsTheMarkAndTheText)
+{
+    EXPECT_EQ(designersim::EncodeModuleFile("\xD0\x90\r\n"), "\xEF\xBB\xBF\xD0\x90\r\n");
+}
+
+class SimInfobaseSave : public ::testing::Test {
+protected:
+    void TearDown() override { platform::faults::Reset(); }
+    testsupport::CTempDir m_dir{"база"};
+};
+
+TEST_F(SimInfobaseSave, ReplacesTheFileAndLeavesNothingBeside)
+{
+    const std::string strFile = m_dir.File("1Cv8.1CD");
+    testsupport::WriteBytes(strFile, "old");
+    ASSERT_TRUE(designersim::SaveInfobase(strFile, SmallInfobase()));
+    EXPECT_EQ(testsupport::ReadBytes(strFile), designersim::SerializeInfobase(SmallInfobase()));
+    EXPECT_FALSE(testsupport::Exists(strFile + ".new"));
+}
+
+TEST_F(SimInfobaseSave, AFailedWriteOrReplaceLeavesTheOldFileWhole)
+{
+    const std::string strFile = m_dir.File("1Cv8.1CD");
+    for (platform::Operation op : {platform::Operation::Create, platform::Operation::Write, platform::Operation::Rename}) {
+        testsupport::WriteBytes(strFile, "old infobase");
+        platform::faults::Reset();
+        platform::faults::FailNthCall(op, 1);
+        EXPECT_FALSE(designersim::SaveInfobase(strFile, SmallInfobase())) << platform::OperationName(op);
+        EXPECT_TRUE(platform::faults::Fired()) << platform::OperationName(op);
+        platform::faults::Reset();
+        EXPECT_EQ(testsupport::ReadBytes(strFile), "old infobase") << platform::OperationName(op);
+        EXPECT_FALSE(testsupport::Exists(strFile + ".new")) << platform::OperationName(op);
+    }
+}
+
+TEST_F(SimInfobaseSave, LoadTellsMissingFromDamaged)
+{
+    CSimInfobase infobase;
+    EXPECT_EQ(designersim::LoadInfobase(m_dir.File("нет.1CD"), infobase), designersim::ELoadResult::Missing);
+    testsupport::WriteBytes(m_dir.File("1Cv8.1CD"), "1CV8-SIM INFOBASE 1\r\nUSERS 0\r\n");
+    EXPECT_EQ(designersim::LoadInfobase(m_dir.File("1Cv8.1CD"), infobase), designersim::ELoadResult::Corrupt);
+}
+
+TEST(SimPaths, JoinWithTheSeparatorTheFolderUsesAndCreateEveryLevel)
+{
+    EXPECT_EQ(designersim::JoinPath("C:\\Базы\\Торговля", "1Cv8.1CD"), "C:\\Базы\\Торговля\\1Cv8.1CD");
+    EXPECT_EQ(designersim::JoinPath("C:\\Базы\\", "1Cv8.1CD"), "C:\\Базы\\1Cv8.1CD");
+    EXPECT_EQ(designersim::JoinPath("/tmp/base", "1Cv8.1CD"), "/tmp/base/1Cv8.1CD");
+    EXPECT_EQ(designersim::JoinPath("", "1Cv8.1CD"), "1Cv8.1CD");
+
+    testsupport::CTempDir dir("пути");
+    const std::string strDeep = dir.File("а\\б\\в\\");
+    EXPECT_TRUE(designersim::CreateDirectories(strDeep));
+    EXPECT_TRUE(testsupport::Exists(dir.File("а\\б\\в")));
+    EXPECT_TRUE(designersim::CreateDirectories(strDeep));
+    testsupport::WriteBytes(dir.File("файл"), "x");
+    EXPECT_FALSE(designersim::CreateDirectories(dir.File("файл\\под")));
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// The stand-in Designer: a program that answers the batch command lines of the 1cv8 platform's
+// Designer with an infobase of its own (README.md of this folder).
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "tools/designer-sim/SimCommandLine.h"
+#include "tools/designer-sim/SimDesigner.h"
+#include "tools/designer-sim/SimTools.h"
+
+int main(int argc, char** argv)
+{
+    // On Windows the arguments come from the wide command line, so 1251 paths arrive whole.
+    std::vector<std::string> arguments = platform::ProcessArguments(argc, argv);
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
+    if (arguments.empty()) {
+        platform::WriteStdout(designersim::UsageText());
+        return 0;
+    }
+    if (designersim::IsSimToolCommand(arguments[0]))
+        return designersim::RunSimTool(arguments);
+    return designersim::RunDesigner(designersim::ParseDesignerCommandLine(arguments));
+}

@@ -1,0 +1,237 @@
+#include "tools/designer-sim/SimDesigner.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/Codepage.h"
+#include "platform/Platform.h"
+#include "tools/designer-sim/SimFiles.h"
+#include "tools/designer-sim/SyntaxCheck.h"
+
+namespace designersim {
+
+namespace {
+
+bool HasFlag(const CDesignerCommand& command, const char* pszFlag)
+{
+    return std::find(command.m_flags.begin(), command.m_flags.end(), pszFlag) != command.m_flags.end();
+}
+
+bool EndsWithUpper(const std::string& strUpper, const std::string& strSuffix)
+{
+    return strUpper.size() > strSuffix.size() &&
+           strUpper.compare(strUpper.size() - strSuffix.size(), strSuffix.size(), strSuffix) == 0;
+}
+
+// The module that a file of a folder to load names: «ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD» and
+// «Документ.Заказ.МодульОбъекта.txt» both name «Документ.Заказ.МодульОбъекта». Empty for none.
+std::string ModuleOfFile(const std::string& strFile, const CSimConfiguration& config)
+{
+    const std::string strUpper = platform::UpperCase1251(strFile);
+    for (const char* pszSuffix : {".LOAD", ".TXT"}) {
+        const std::string strSuffix = pszSuffix;
+        if (EndsWithUpper(strUpper, strSuffix)) {
+            const CSimModule* pModule = config.Find(strFile.substr(0, strFile.size() - strSuffix.size()));
+            if (pModule != nullptr)
+                return pModule->m_strName;
+        }
+    }
+    const CSimModule* pModule = config.Find(strFile);
+    return pModule != nullptr ? pModule->m_strName : std::string();
+}
+
+}  // namespace
+
+int RunDesigner(const CDesignerRequest& request)
+{
+    CResultFile result;
+    if (request.m_bHasOut && !result.Open(request.m_strOutFile, request.m_bNoTruncate, ResultFileInUtf8())) {
+        // Nothing runs that could not be reported: a caller that finds no result file knows it failed.
+        platform::WriteStderr("Не удалось создать файл результата: " + request.m_strOutFile + "\n");
+        return 1;
+    }
+    CDesignerSession session(request, result);
+    const bool bDone = session.Run();
+    return bDone && result.IsWritten() ? 0 : 1;
+}
+
+CDesignerSession::CDesignerSession(const CDesignerRequest& request, CResultFile& result)
+    : m_request(request), m_result(result)
+{
+}
+
+bool CDesignerSession::Run()
+{
+    if (!m_request.m_errors.empty()) {
+        for (const std::string& strError : m_request.m_errors)
+            m_result.WriteLine(strError);
+        return false;
+    }
+    if (!m_request.m_bDesigner)
+        return Fail("Не указан режим запуска DESIGNER");
+    if (!Authenticate())
+        return false;
+    for (const CDesignerCommand& command : m_request.m_commands) {
+        if (!Execute(command))
+            return false;
+    }
+    return true;
+}
+
+bool CDesignerSession::Fail(const std::string& strMessage)
+{
+    m_result.WriteLine(strMessage);
+    return false;
+}
+
+bool CDesignerSession::Authenticate()
+{
+    if (!m_request.m_bHasInfobase || m_request.m_strInfobaseDir.empty())
+        return Fail("Не указан каталог информационной базы (параметр /F)");
+    m_strInfobaseFile = JoinPath(m_request.m_strInfobaseDir, kInfobaseFileName);
+    switch (LoadInfobase(m_strInfobaseFile, m_infobase)) {
+    case ELoadResult::Loaded: break;
+    case ELoadResult::Missing: return Fail("Файл базы данных не обнаружен: " + m_strInfobaseFile);
+    case ELoadResult::Unreadable: return Fail("Ошибка открытия файла базы данных: " + m_strInfobaseFile);
+    case ELoadResult::Corrupt: return Fail("Файл базы данных поврежден: " + m_strInfobaseFile);
+    }
+    if (!m_infobase.Authenticates(m_request.m_strUser, m_request.m_strPassword))
+        return Fail("Идентификация пользователя не выполнена");
+    return true;
+}
+
+bool CDesignerSession::Execute(const CDesignerCommand& command)
+{
+    switch (command.m_kind) {
+    case ECommand::LoadCfg: return LoadCfg(command);
+    case ECommand::DumpConfigFiles: return DumpConfigFiles(command);
+    case ECommand::LoadConfigFiles: return LoadConfigFiles(command);
+    case ECommand::CheckModules: return CheckModules(command);
+    case ECommand::UpdateDBCfg: return UpdateDBCfg();
+    case ECommand::RollbackCfg: return RollbackCfg();
+    }
+    return false;
+}
+
+bool CDesignerSession::Save()
+{
+    if (!SaveInfobase(m_strInfobaseFile, m_infobase))
+        return Fail("Ошибка записи файла базы данных: " + m_strInfobaseFile);
+    return true;
+}
+
+bool CDesignerSession::LoadCfg(const CDesignerCommand& command)
+{
+    const std::string& strFile = command.m_strPath;
+    if (strFile.empty())
+        return Fail("Не указано имя файла конфигурации");
+    CSimConfiguration config;
+    switch (LoadConfigurationFile(strFile, config)) {
+    case ELoadResult::Loaded: break;
+    case ELoadResult::Missing: return Fail("Файл конфигурации не обнаружен: " + strFile);
+    case ELoadResult::Unreadable: return Fail("Ошибка открытия файла конфигурации: " + strFile);
+    case ELoadResult::Corrupt: return Fail("Неверный формат файла конфигурации: " + strFile);
+    }
+    m_infobase.m_config = config;
+    if (!Save())
+        return false;
+    m_result.WriteLine("Загрузка конфигурации успешно завершена");
+    return true;
+}
+
+bool CDesignerSession::DumpConfigFiles(const CDesignerCommand& command)
+{
+    if (!HasFlag(command, "-Module"))
+        return Fail("Выгрузка конфигурации в файлы выполняется только для модулей (-Module)");
+    const std::string& strDir = command.m_strPath;
+    if (strDir.empty())
+        return Fail("Не указан каталог выгрузки");
+    if (!CreateDirectories(strDir))
+        return Fail("Не удалось создать каталог: " + strDir);
+    for (const CSimModule& module : m_infobase.m_config.Modules()) {
+        const std::string strFile = JoinPath(strDir, module.m_strName + ".txt");
+        if (!platform::WriteWholeFile(strFile, EncodeModuleFile(module.m_strText)))
+            return Fail("Ошибка записи файла: " + strFile);
+    }
+    return true;
+}
+
+bool CDesignerSession::LoadConfigFiles(const CDesignerCommand& command)
+{
+    if (!HasFlag(command, "-Module"))
+        return Fail("Загрузка конфигурации из файлов выполняется только для модулей (-Module)");
+    const std::string& strDir = command.m_strPath;
+    if (strDir.empty())
+        return Fail("Не указан каталог загрузки");
+    if (!platform::FileExists(strDir))
+        return Fail("Каталог не обнаружен: " + strDir);
+    std::vector<std::string> files = platform::FindFiles(JoinPath(strDir, "*"));
+    std::sort(files.begin(), files.end());
+
+    // All or nothing: one bad file and the configuration stays as it was.
+    CSimConfiguration config = m_infobase.m_config;
+    std::map<std::string, std::string> fileOfModule;
+    std::vector<std::string> errors;
+    for (const std::string& strFile : files) {
+        const std::string strModule = ModuleOfFile(strFile, m_infobase.m_config);
+        if (strModule.empty()) {
+            errors.push_back("Файл не соответствует ни одному модулю конфигурации: " + strFile);
+            continue;
+        }
+        const auto inserted = fileOfModule.emplace(strModule, strFile);
+        if (!inserted.second) {
+            errors.push_back("Модуль " + strModule + " задан несколькими файлами: " + inserted.first->second + ", " +
+                             strFile);
+            continue;
+        }
+        const std::string strPath = JoinPath(strDir, strFile);
+        std::string strBytes;
+        if (!platform::ReadWholeFile(strPath, strBytes)) {
+            errors.push_back("Ошибка чтения файла: " + strPath);
+            continue;
+        }
+        config.SetModule(strModule, DecodeModuleFile(strBytes));
+    }
+    if (!errors.empty()) {
+        for (const std::string& strError : errors)
+            m_result.WriteLine(strError);
+        return false;
+    }
+    m_infobase.m_config = config;
+    return Save();
+}
+
+bool CDesignerSession::CheckModules(const CDesignerCommand& command)
+{
+    const std::vector<CPreprocessorContext> contexts = CheckContexts(command.m_flags);
+    if (contexts.empty())
+        return Fail("Не указан режим проверки модулей");
+    const std::vector<std::string> errors = CheckConfiguration(m_infobase.m_config, contexts);
+    if (errors.empty()) {
+        m_result.WriteLine("Синтаксических ошибок не обнаружено!");
+        return true;
+    }
+    for (const std::string& strError : errors)
+        m_result.WriteLine(strError);
+    return false;
+}
+
+bool CDesignerSession::UpdateDBCfg()
+{
+    m_infobase.m_dbConfig = m_infobase.m_config;
+    if (!Save())
+        return false;
+    m_result.WriteLine("Обновление конфигурации базы данных успешно завершено");
+    return true;
+}
+
+bool CDesignerSession::RollbackCfg()
+{
+    m_infobase.m_config = m_infobase.m_dbConfig;
+    if (!Save())
+        return false;
+    m_result.WriteLine("Возврат к конфигурации БД успешно завершен");
+    return true;
+}
+
+}  // namespace designersim

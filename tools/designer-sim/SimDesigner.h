@@ -1,0 +1,46 @@
+// One run of the stand-in Designer in its DESIGNER mode: the result file is opened, the user is
+// authenticated against the infobase of /F, and the commands run one after another until one
+// fails. Every command that changes the infobase writes it back at once, in one step.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/designer-sim/SimCommandLine.h"
+#include "tools/designer-sim/SimInfobase.h"
+#include "tools/designer-sim/SimResultFile.h"
+
+namespace designersim {
+
+// Runs the request; the process exit code: 0 when every command succeeded (or, with no command,
+// the interactive Designer could be opened), 1 otherwise.
+int RunDesigner(const CDesignerRequest& request);
+
+class CDesignerSession {
+public:
+    CDesignerSession(const CDesignerRequest& request, CResultFile& result);
+    CDesignerSession(const CDesignerSession&) = delete;
+    CDesignerSession& operator=(const CDesignerSession&) = delete;
+
+    // True when every step succeeded; the messages are in the result file.
+    bool Run();
+
+private:
+    bool Authenticate();
+    bool Execute(const CDesignerCommand& command);
+    bool LoadCfg(const CDesignerCommand& command);
+    bool DumpConfigFiles(const CDesignerCommand& command);
+    bool LoadConfigFiles(const CDesignerCommand& command);
+    bool CheckModules(const CDesignerCommand& command);
+    bool UpdateDBCfg();
+    bool RollbackCfg();
+    bool Save();
+    bool Fail(const std::string& strMessage);
+
+    const CDesignerRequest& m_request;
+    CResultFile& m_result;
+    std::string m_strInfobaseFile;
+    CSimInfobase m_infobase;
+};
+
+}  // namespace designersim

@@ -1,0 +1,210 @@
+#include "tools/designer-sim/SimTools.h"
+
+#include <algorithm>
+
+#include "platform/Codepage.h"
+#include "platform/Platform.h"
+#include "tools/designer-sim/SimFiles.h"
+#include "tools/designer-sim/SimInfobase.h"
+
+namespace designersim {
+
+namespace {
+
+bool SameName(const std::string& strText, const char* pszName)
+{
+    return platform::UpperCase1251(strText) == platform::UpperCase1251(pszName);
+}
+
+bool EndsWithName(const std::string& strText, const char* pszSuffix)
+{
+    const std::string strSuffix = pszSuffix;
+    return strText.size() >= strSuffix.size() && SameName(strText.substr(strText.size() - strSuffix.size()), pszSuffix);
+}
+
+int Failure(const std::string& strMessage)
+{
+    platform::WriteStderr(strMessage + "\n");
+    return 1;
+}
+
+// The modules of a folder: every «<name>.txt» in it.
+bool ReadModuleFolder(const std::string& strFolder, CSimConfiguration& config, std::string& strError)
+{
+    if (!platform::FileExists(strFolder)) {
+        strError = "Каталог модулей не обнаружен: " + strFolder;
+        return false;
+    }
+    std::vector<std::string> files = platform::FindFiles(JoinPath(strFolder, "*.txt"));
+    std::sort(files.begin(), files.end());
+    for (const std::string& strFile : files) {
+        const std::string strName = strFile.substr(0, strFile.size() - 4);
+        if (strName.empty() || config.Find(strName) != nullptr) {
+            strError = "Имя модуля повторяется или пусто: " + strFile;
+            return false;
+        }
+        std::string strBytes;
+        if (!platform::ReadWholeFile(JoinPath(strFolder, strFile), strBytes)) {
+            strError = "Ошибка чтения файла: " + JoinPath(strFolder, strFile);
+            return false;
+        }
+        config.SetModule(strName, DecodeModuleFile(strBytes));
+    }
+    if (config.IsEmpty()) {
+        strError = "В каталоге нет файлов модулей (*.txt): " + strFolder;
+        return false;
+    }
+    return true;
+}
+
+int CreateInfobase(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 3)
+        return Failure(UsageText());
+    CSimInfobase infobase;
+    for (std::size_t i = 3; i < arguments.size(); ++i) {
+        if (SameName(arguments[i], "/user") && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+            infobase.m_users.push_back(CSimUser{arguments[++i], std::string()});
+        } else if (SameName(arguments[i], "/password") && i + 1 < arguments.size() && !infobase.m_users.empty()) {
+            infobase.m_users.back().m_strPassword = arguments[++i];
+        } else {
+            return Failure("Неверный параметр: " + arguments[i] + "\n" + UsageText());
+        }
+    }
+    std::string strError;
+    if (!ReadModuleFolder(arguments[2], infobase.m_config, strError))
+        return Failure(strError);
+    infobase.m_dbConfig = infobase.m_config;
+    const std::string strFile = JoinPath(arguments[1], kInfobaseFileName);
+    // An infobase holds work; a sample never replaces one.
+    if (platform::FileExists(strFile))
+        return Failure("Информационная база уже существует: " + strFile);
+    if (!CreateDirectories(arguments[1]))
+        return Failure("Не удалось создать каталог: " + arguments[1]);
+    if (!SaveInfobase(strFile, infobase))
+        return Failure("Ошибка записи файла базы данных: " + strFile);
+    platform::WriteStdout("Создана информационная база " + strFile + ": модулей " +
+                          std::to_string(infobase.m_config.Modules().size()) + ", пользователей " +
+                          std::to_string(infobase.m_users.size()) + "\n");
+    return 0;
+}
+
+int MakeConfigurationFile(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 3)
+        return Failure(UsageText());
+    CSimConfiguration config;
+    std::string strError;
+    if (!ReadModuleFolder(arguments[2], config, strError))
+        return Failure(strError);
+    if (!SaveConfigurationFile(arguments[1], config))
+        return Failure("Ошибка записи файла конфигурации: " + arguments[1]);
+    platform::WriteStdout("Создан файл конфигурации " + arguments[1] + ": модулей " +
+                          std::to_string(config.Modules().size()) + "\n");
+    return 0;
+}
+
+// A module text as lines of the console: 1251, LF line ends.
+std::string ConsoleText(const std::string& strText)
+{
+    std::string strOut;
+    for (char ch : platform::Utf8ToCp1251(strText)) {
+        if (ch != '\r')
+            strOut += ch;
+    }
+    if (!strOut.empty() && strOut.back() != '\n')
+        strOut += '\n';
+    return strOut;
+}
+
+int Show(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 2)
+        return Failure(UsageText());
+    bool bDatabase = false;
+    bool bUsers = false;
+    std::string strModule;
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+        if (SameName(arguments[i], "/db"))
+            bDatabase = true;
+        else if (SameName(arguments[i], "/users"))
+            bUsers = true;
+        else if (strModule.empty() && !arguments[i].empty() && arguments[i][0] != '/')
+            strModule = arguments[i];
+        else
+            return Failure("Неверный параметр: " + arguments[i] + "\n" + UsageText());
+    }
+    const std::string& strTarget = arguments[1];
+    CSimInfobase infobase;
+    ELoadResult result = ELoadResult::Loaded;
+    const bool bConfigurationFile = EndsWithName(strTarget, ".cf");
+    std::string strFile = strTarget;
+    if (bConfigurationFile) {
+        if (bDatabase || bUsers)
+            return Failure("Файл конфигурации содержит только конфигурацию: " + strTarget);
+        result = LoadConfigurationFile(strFile, infobase.m_config);
+    } else {
+        if (!EndsWithName(strTarget, kInfobaseFileName))
+            strFile = JoinPath(strTarget, kInfobaseFileName);
+        result = LoadInfobase(strFile, infobase);
+    }
+    switch (result) {
+    case ELoadResult::Loaded: break;
+    case ELoadResult::Missing: return Failure("Файл не обнаружен: " + strFile);
+    case ELoadResult::Unreadable: return Failure("Ошибка открытия файла: " + strFile);
+    case ELoadResult::Corrupt: return Failure("Файл поврежден: " + strFile);
+    }
+    if (bUsers) {
+        for (const CSimUser& user : infobase.m_users)
+            platform::WriteStdout(user.m_strName + "\n");
+        return 0;
+    }
+    const CSimConfiguration& config = bDatabase ? infobase.m_dbConfig : infobase.m_config;
+    if (!strModule.empty()) {
+        const CSimModule* pModule = config.Find(strModule);
+        if (pModule == nullptr)
+            return Failure("Модуль не найден: " + strModule);
+        platform::WriteStdout(ConsoleText(pModule->m_strText));
+        return 0;
+    }
+    for (const CSimModule& module : config.Modules())
+        platform::WriteStdout(module.m_strName + "\n");
+    return 0;
+}
+
+}  // namespace
+
+bool IsSimToolCommand(const std::string& strArgument)
+{
+    return SameName(strArgument, "/sim-create-infobase") || SameName(strArgument, "/sim-make-cf") ||
+           SameName(strArgument, "/sim-show");
+}
+
+int RunSimTool(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return Failure(UsageText());
+    if (SameName(arguments[0], "/sim-create-infobase"))
+        return CreateInfobase(arguments);
+    if (SameName(arguments[0], "/sim-make-cf"))
+        return MakeConfigurationFile(arguments);
+    if (SameName(arguments[0], "/sim-show"))
+        return Show(arguments);
+    return Failure(UsageText());
+}
+
+std::string UsageText()
+{
+    return "Стенд конфигуратора 1cv8 (Zarnell). Пакетный режим:\n"
+           "  1cv8 DESIGNER /F\"<каталог базы>\" /N\"<пользователь>\" /P\"<пароль>\" /Out\"<файл результата>\"\n"
+           "       /LoadCfg \"<файл.cf>\" | /DumpConfigFiles \"<каталог>\" -Module |\n"
+           "       /LoadConfigFiles \"<каталог>\" -Module | /CheckModules -ThickClientOrdinaryApplication |\n"
+           "       /UpdateDBCfg | /RollbackCfg\n"
+           "Команды стенда:\n"
+           "  1cv8 /sim-create-infobase <каталог базы> <каталог модулей> [/user <имя> [/password <пароль>]]...\n"
+           "  1cv8 /sim-make-cf <файл.cf> <каталог модулей>\n"
+           "  1cv8 /sim-show <каталог базы | файл.cf> [/db] [/users] [<имя модуля>]\n"
+           "Переменная среды ZARNELL_SIM_OUT_UTF8=1: файл результата в UTF-8 с BOM вместо 1251.\n";
+}
+
+}  // namespace designersim
