@@ -1,0 +1,93 @@
+// The Designer's command lines: the common start, and what is shown of them on screen.
+#include <string>
+
+#include "app/MyZarnellDlg.h"
+#include "designer/DesignerText.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// On POSIX a path of the system's own form ("/srv/ib/1Cv8.1CD") holds no backslash; "/" separates
+// there as well, so the Linux build finds the infobase folder of such a setting too.
+bool IsDirectorySeparator(char ch)
+{
+#ifdef _WIN32
+    return ch == '\\';
+#else
+    return ch == '\\' || ch == '/';
+#endif
+}
+
+bool HoldsQuote(const std::string& strValue)
+{
+    return strValue.find('"') != std::string::npos;
+}
+
+// What box 1009 shows in place of the password.
+const char kPasswordMask[] = "****";
+
+}  // namespace
+
+std::string UnsafeSettingMessage(const std::string& strSetting)
+{
+    return "Недопустимый символ \" в параметре " + strSetting + "\n";
+}
+
+std::string CMyZarnellDlg::InfobaseDir() const
+{
+    for (std::size_t nPos = c_path_1cd.size(); nPos > 0; --nPos) {
+        if (IsDirectorySeparator(c_path_1cd[nPos - 1]))
+            return c_path_1cd.substr(0, nPos - 1);
+    }
+    return std::string();
+}
+
+std::string CMyZarnellDlg::DesignerBaseCommand() const
+{
+    return "\"" + c_path_exe + "\" DESIGNER /F\"" + InfobaseDir() + "\" /N\"" + c_name + "\" /P\"" + c_pasw + "\"";
+}
+
+std::string CMyZarnellDlg::UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const
+{
+    // Every value goes between double quotes of its own; a quote inside one would close it and let
+    // the rest of the value speak to the Designer as switches of its own.
+    if (HoldsQuote(c_path_exe))
+        return "c_path_exe";
+    if (HoldsQuote(InfobaseDir()))
+        return "c_path_1cd";
+    if (HoldsQuote(c_name))
+        return "c_name";
+    if (HoldsQuote(c_pasw))
+        return "c_pasw";
+    if (bWithCfg && HoldsQuote(c_path_cfg))
+        return "c_path_cfg";
+    if (bWithDumpDir && HoldsQuote(c_path_mod))
+        return "c_path_mod";
+    return std::string();
+}
+
+void CMyZarnellDlg::ShowCommand(const std::string& strCommand)
+{
+    // The password is the last value of the common start, so its place is known exactly and a
+    // password holding anything at all is masked whole. The mask has one length for every
+    // password, so not even the length is shown.
+    const std::string strBase = DesignerBaseCommand();
+    std::string strShown = strCommand;
+    if (strCommand.compare(0, strBase.size(), strBase) == 0) {
+        const std::size_t nEnd = strBase.size() - 1;
+        strShown.replace(nEnd - c_pasw.size(), c_pasw.size(), kPasswordMask);
+    } else {
+        const std::size_t nOpen = strCommand.find(" /P\"");
+        if (nOpen != std::string::npos) {
+            const std::size_t nStart = nOpen + 4;
+            const std::size_t nClose = strCommand.find('"', nStart);
+            strShown.replace(nStart, (nClose == std::string::npos ? strCommand.size() : nClose) - nStart,
+                             kPasswordMask);
+        }
+    }
+    m_strCmdLine = strShown;
+    UpdateData(false);
+    if (!m_bJobOk)
+        RedrawControl(IDC_CMDLINE);
+    platform::Sleep(10);
+}

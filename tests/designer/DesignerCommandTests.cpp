@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "tests/designer/DesignerFixture.h"
+
+using designertest::kPassword;
+using testsupport::Utf8;
+
+namespace {
+
+using JobFunction = void (CMyZarnellDlg::*)();
+
+class DesignerCommandTest : public designertest::DesignerTest {
+protected:
+    std::string ShownBase() const
+    {
+        return "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Start("base") + "\" /N\"Администратор\" /P\"****\"";
+    }
+    std::string CalledBase() const
+    {
+        return "DESIGNER|/F" + Start("base") + "|/NАдминистратор|/P" + kPassword;
+    }
+};
+
+TEST_F(DesignerCommandTest, BaseCommandJoinsTheSettingsUnchanged)
+{
+    EXPECT_EQ(m_dlg.DesignerBaseCommand(), "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Start("base") +
+                                               "\" /N\"Администратор\" /P\"Секрет-7\"");
+    m_dlg.c_path_exe = "C:\\Program Files\\1cv8\\bin\\1cv8.exe";
+    m_dlg.c_path_1cd = "1Cv8.1CD";
+    m_dlg.c_name.clear();
+    m_dlg.c_pasw.clear();
+    EXPECT_EQ(m_dlg.DesignerBaseCommand(), "\"C:\\Program Files\\1cv8\\bin\\1cv8.exe\" DESIGNER /F\"\" /N\"\" /P\"\"");
+}
+
+TEST_F(DesignerCommandTest, InfobaseDirIsThePathUpToItsLastBackslash)
+{
+    const struct {
+        const char* pszPath;
+        const char* pszDir;
+    } aCases[] = {
+        {"C:\\Базы\\Торговля\\1Cv8.1CD", "C:\\Базы\\Торговля"},
+        {"C:\\1Cv8.1CD", "C:"},
+        {"D:\\base\\", "D:\\base"},
+        {"\\1Cv8.1CD", ""},
+        {"1Cv8.1CD", ""},
+        {"", ""},
+#ifdef _WIN32
+        {"/srv/ib/1Cv8.1CD", ""},
+#else
+        // A path in the system's own form on POSIX.
+        {"/srv/ib/1Cv8.1CD", "/srv/ib"},
+#endif
+    };
+    for (const auto& c : aCases) {
+        m_dlg.c_path_1cd = c.pszPath;
+        EXPECT_EQ(m_dlg.InfobaseDir(), c.pszDir) << Utf8(c.pszPath);
+    }
+}
+
+// Each job from its button: the command it shows (password masked), the arguments the Designer
+// gets (password in clear), and, as the stub writes no result file, the verdict that says so.
+TEST_F(DesignerCommandTest, EachJobShowsItsCommandMaskedAndPassesItWhole)
+{
+    m_dlg.c_path_cfg = Start("Новая.cf");
+    const struct {
+        const char* pszName;
+        JobFunction job;
+        std::string strShownTail;
+        std::string strCalledTail;
+    } aCases[] = {
+        {"job 0", &CMyZarnellDlg::JobLoadCf, " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"" + Start("Новая.cf") + "\"",
+         "|/OutLoadCfgFrmCF.txt|/LoadCfg|" + Start("Новая.cf")},
+        {"job 1", &CMyZarnellDlg::JobDump, " /Out\"DumpCfgFiles.txt\" /DumpConfigFiles \"" + Start("dump") + "\" -Module",
+         "|/OutDumpCfgFiles.txt|/DumpConfigFiles|" + Start("dump") + "|-Module"},
+        {"job 3", &CMyZarnellDlg::JobLoadFiles,
+         " /Out\"LoadCfgFiles.txt\" /LoadConfigFiles \"" + Start("dump") + "\" -Module",
+         "|/OutLoadCfgFiles.txt|/LoadConfigFiles|" + Start("dump") + "|-Module"},
+        {"job 4", &CMyZarnellDlg::JobCheckModules, " /Out\"CheckModules.txt\" /CheckModules -ThickClientOrdinaryApplication",
+         "|/OutCheckModules.txt|/CheckModules|-ThickClientOrdinaryApplication"},
+        {"job 5", &CMyZarnellDlg::JobUpdateDbCfg, " /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg", "|/OutUpdateDBCnfg.txt|/UpdateDBCfg"},
+        {"rollback test", &CMyZarnellDlg::TestRollbackCfg, " /Out\"RollbackCfg.txt\" /RollbackCfg",
+         "|/OutRollbackCfg.txt|/RollbackCfg"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        platform::DeleteFile(Start("stub-calls.txt"));
+        m_ui.m_aBoxes.clear();
+        (m_dlg.*c.job)();
+        const std::string strShown = ShownBase() + c.strShownTail;
+        EXPECT_EQ(m_dlg.m_strCmdLine, strShown) << Utf8(m_dlg.m_strCmdLine);
+        EXPECT_EQ(Calls(), CalledBase() + c.strCalledTail + "\n") << Utf8(Calls());
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        const std::string strPrefix = c.job == &CMyZarnellDlg::TestRollbackCfg
+                                          ? "Восстановление (Rollback) не выполнено:\n"
+                                          : "Задание не выполнено:\n";
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, strPrefix + "Ошибка выполнения команды:\n" + strShown)
+            << Utf8(m_ui.m_aBoxes[0].strText);
+        EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));
+    }
+}
+
+TEST_F(DesignerCommandTest, EmptyCfgSettingLeavesEmptyQuotesAndTheDesignerStartsAllTheSame)
+{
+    m_dlg.c_path_cfg.clear();
+    m_dlg.JobLoadCf();
+    EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase() + " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"\"");
+    EXPECT_EQ(Calls(), CalledBase() + "|/OutLoadCfgFrmCF.txt|/LoadCfg|\n");
+}
+
+TEST_F(DesignerCommandTest, OpenConfigForCheckRunsTheBareCommandAndReportsNothing)
+{
+    m_dlg.OpenConfigForCheck();
+    EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase());
+    EXPECT_EQ(Calls(), CalledBase() + "\n");
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    EXPECT_EQ(m_dlg.m_strElapsed, "hours: 00, mins: 00, secs: 00");
+}
+
+// The mask has one length whatever the password, and covers all of it, even text that reads like
+// the end of the argument.
+TEST_F(DesignerCommandTest, PasswordIsMaskedWholeWithAFixedMask)
+{
+    for (const char* pszPassword : {"", "1", "очень-длинный-пароль-на-всякий-случай", "a\" /P\"b", "\\"}) {
+        m_dlg.c_pasw = pszPassword;
+        const std::string strCommand = m_dlg.DesignerBaseCommand() + " /Out\"CheckModules.txt\" /CheckModules";
+        m_dlg.ShowCommand(strCommand);
+        EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase() + " /Out\"CheckModules.txt\" /CheckModules") << Utf8(pszPassword);
+    }
+}
+
+TEST_F(DesignerCommandTest, ShownCommandIsRedrawnAtOnceOnlyFromAButton)
+{
+    CHeadlessWindow window;
+    m_dlg.AttachWindow(&window);
+    m_dlg.ShowCommand(m_dlg.DesignerBaseCommand());
+    EXPECT_EQ(window.m_texts[IDC_CMDLINE], ShownBase());
+    EXPECT_EQ(window.m_aRedrawn, std::vector<int>{IDC_CMDLINE});
+
+    window.m_aRedrawn.clear();
+    m_dlg.m_bJobOk = true;
+    m_dlg.ShowCommand(m_dlg.DesignerBaseCommand());
+    EXPECT_TRUE(window.m_aRedrawn.empty());
+    m_dlg.m_bJobOk = false;
+    m_dlg.AttachWindow(nullptr);
+}
+
+TEST_F(DesignerCommandTest, PasswordNeverReachesScreenBoxesOrLog)
+{
+    Answer("DumpConfigFiles", "Ошибка аутентификации пользователя\r\n");
+    BeginPipeline();
+    m_dlg.JobDump();
+    m_dlg.m_bJobOk = true;
+    m_dlg.RollbackConfig();
+    const std::string strLog = EndPipeline();
+    m_dlg.JobLoadFiles();
+    m_dlg.RollbackConfig();
+    m_dlg.OpenConfigForCheck();
+
+    EXPECT_NE(strLog.find("Ошибка аутентификации пользователя"), std::string::npos) << Utf8(strLog);
+    EXPECT_EQ(strLog.find(kPassword), std::string::npos) << Utf8(strLog);
+    EXPECT_NE(AllBoxTexts().find("/P\"****\""), std::string::npos) << Utf8(AllBoxTexts());
+    EXPECT_EQ(AllBoxTexts().find(kPassword), std::string::npos) << Utf8(AllBoxTexts());
+    EXPECT_EQ(m_dlg.m_strCmdLine.find(kPassword), std::string::npos);
+    // The Designer itself got it every time.
+    EXPECT_NE(Calls().find(std::string("/P") + kPassword + "|"), std::string::npos);
+}
+
+// ---- settings that would break out of their quotes ----
+
+TEST_F(DesignerCommandTest, UnsafeSettingIsTheFirstOneUsedThatHoldsAQuote)
+{
+    const struct {
+        const char* pszSetting;
+        std::string strValue;
+        const char* pszAlways;   // refused by every command
+        const char* pszWithCfg;  // refused when the .cf file is part of the command
+        const char* pszWithDump; // refused when the dump folder is part of the command
+    } aCases[] = {
+        {"c_path_exe", "C:\\1cv8\" /X\".exe", "c_path_exe", "c_path_exe", "c_path_exe"},
+        {"c_path_1cd", "C:\\Ба\"зы\\1Cv8.1CD", "c_path_1cd", "c_path_1cd", "c_path_1cd"},
+        // Only the folder of the infobase goes into the command line.
+        {"c_path_1cd", "C:\\Базы\\1Cv8\".1CD", "", "", ""},
+        {"c_name", "Администратор\" /Out\"x", "c_name", "c_name", "c_name"},
+        {"c_pasw", "\"", "c_pasw", "c_pasw", "c_pasw"},
+        {"c_path_cfg", "C:\\new\".cf", "", "c_path_cfg", ""},
+        {"c_path_mod", "C:\\dump\" /LoadCfg \"C:\\bad.cf", "", "", "c_path_mod"},
+    };
+    for (const auto& c : aCases) {
+        CMyZarnellDlg dlg;
+        dlg.c_path_exe = "C:\\1cv8.exe";
+        dlg.c_path_1cd = "C:\\Базы\\1Cv8.1CD";
+        dlg.c_path_mod = "C:\\dump";
+        dlg.c_path_cfg = "C:\\new.cf";
+        dlg.c_name = "Администратор";
+        dlg.c_pasw = "123";
+        const std::string strSetting = c.pszSetting;
+        std::string* apSettings[] = {&dlg.c_path_exe, &dlg.c_path_1cd, &dlg.c_path_mod,
+                                     &dlg.c_path_cfg, &dlg.c_name,     &dlg.c_pasw};
+        const char* apNames[] = {"c_path_exe", "c_path_1cd", "c_path_mod", "c_path_cfg", "c_name", "c_pasw"};
+        for (int i = 0; i < 6; ++i) {
+            if (strSetting == apNames[i])
+                *apSettings[i] = c.strValue;
+        }
+        SCOPED_TRACE(Utf8(c.strValue));
+        EXPECT_EQ(dlg.UnsafeCommandSetting(false, false), c.pszAlways);
+        EXPECT_EQ(dlg.UnsafeCommandSetting(true, false), c.pszWithCfg);
+        EXPECT_EQ(dlg.UnsafeCommandSetting(false, true), c.pszWithDump);
+    }
+}
+
+// Every job against every setting: a quote in a setting the job's command uses refuses the job
+// before anything happens; a quote in one it does not use is no reason to refuse it.
+TEST_F(DesignerCommandTest, JobWithAQuoteInASettingItUsesNeverStartsTheDesigner)
+{
+    const struct {
+        const char* pszName;
+        JobFunction job;
+        bool bUsesCfg;
+        bool bUsesDump;
+    } aJobs[] = {
+        {"job 0", &CMyZarnellDlg::JobLoadCf, true, false},
+        {"job 1", &CMyZarnellDlg::JobDump, false, true},
+        {"job 3", &CMyZarnellDlg::JobLoadFiles, false, true},
+        {"job 4", &CMyZarnellDlg::JobCheckModules, false, false},
+        {"job 5", &CMyZarnellDlg::JobUpdateDbCfg, false, false},
+    };
+    const struct {
+        const char* pszSetting;
+        std::string CMyZarnellDlg::*pMember;
+        std::string strValue;
+    } aSettings[] = {
+        {"c_path_exe", &CMyZarnellDlg::c_path_exe, m_dlg.c_path_exe + "\" /DumpConfigFiles \"C:\\x"},
+        {"c_path_1cd", &CMyZarnellDlg::c_path_1cd, Start("ba\"se\\1Cv8.1CD")},
+        {"c_name", &CMyZarnellDlg::c_name, "Администратор\" /UpdateDBCfg /N\"x"},
+        {"c_pasw", &CMyZarnellDlg::c_pasw, "x\" /RollbackCfg /P\"y"},
+        {"c_path_cfg", &CMyZarnellDlg::c_path_cfg, Start("new\".cf")},
+        {"c_path_mod", &CMyZarnellDlg::c_path_mod, Start("du\"mp")},
+    };
+    for (const auto& job : aJobs) {
+        for (const auto& setting : aSettings) {
+            SCOPED_TRACE(std::string(job.pszName) + " with " + setting.pszSetting);
+            const std::string strSetting = setting.pszSetting;
+            const bool bRefused = !(strSetting == "c_path_cfg" && !job.bUsesCfg) &&
+                                  !(strSetting == "c_path_mod" && !job.bUsesDump);
+            const std::string strSaved = m_dlg.*setting.pMember;
+            const std::string strShownBefore = "прежняя команда";
+            m_dlg.m_strCmdLine = strShownBefore;
+            m_dlg.*setting.pMember = setting.strValue;
+            testsupport::WriteBytes(Start("dump\\Модуль.txt"), "module");
+            platform::DeleteFile(Start("stub-calls.txt"));
+            platform::DeleteFile(Start("base\\1Cv8.1CD0"));
+            m_dlg.m_strInfobaseCopy.clear();
+            m_ui.m_aBoxes.clear();
+
+            (m_dlg.*job.job)();
+
+            if (bRefused) {
+                EXPECT_EQ(Calls(), "");
+                ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+                EXPECT_EQ(m_ui.m_aBoxes[0].strText,
+                          "Задание не выполнено:\nНедопустимый символ \" в параметре " + strSetting + "\n");
+                EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));
+                EXPECT_EQ(m_dlg.m_strCmdLine, strShownBefore);
+                EXPECT_TRUE(testsupport::Exists(Start("dump\\Модуль.txt")));
+                EXPECT_FALSE(testsupport::Exists(Start("base\\1Cv8.1CD0")));
+            } else {
+                EXPECT_NE(Calls(), "");
+            }
+            m_dlg.*setting.pMember = strSaved;
+        }
+    }
+}
+
+TEST_F(DesignerCommandTest, RefusedJobInThePipelineFailsThroughTheLog)
+{
+    m_dlg.c_name = "Иван\" /P\"";
+    BeginPipeline();
+    m_dlg.JobCheckModules();
+    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_EQ(EndPipeline(), "Задание не выполнено:\r\nНедопустимый символ \" в параметре c_name\r\n");
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    EXPECT_EQ(Calls(), "");
+}
+
+}  // namespace

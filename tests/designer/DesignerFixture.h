@@ -1,0 +1,46 @@
+// The fixture of the Designer tests: a start directory made current, a dump folder and an infobase
+// file in it, the main dialog aimed at them, and the answering Designer stub as c_path_exe.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/MyZarnellDlg.h"
+#include "tests/support/TestSupport.h"
+
+namespace designertest {
+
+// A program path that the build knows as a Unix path, as the program under test must write it: on
+// the Windows build run under Wine a Unix path is reached through drive Z:.
+std::string ProgramPath(const std::string& strBuildPath);
+
+// The password of the fixture: it must never be seen outside the Designer's command line.
+extern const char kPassword[];
+
+class DesignerTest : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Start directory + "\" + name.
+    std::string Start(const std::string& strName) const { return m_start.File(strName); }
+    // The bytes the stub writes into the result file of the command (its switch without "/").
+    void Answer(const std::string& strCommand, const std::string& strBytes) const;
+    // What the stub was started with, one line per start; empty when it never ran.
+    std::string Calls() const;
+
+    // As RunAll sets it up: the run log open and m_bJobOk set.
+    void BeginPipeline();
+    // Closes the run log and gives its bytes.
+    std::string EndPipeline();
+
+    // The texts of every message box shown so far, joined, for checks that something is absent.
+    std::string AllBoxTexts() const;
+
+    testsupport::CTempDir m_start{"designer"};
+    testsupport::CCurrentDir m_current{m_start.Path()};
+    CMyZarnellDlg m_dlg;
+};
+
+}  // namespace designertest

@@ -1,0 +1,35 @@
+// A Designer for the job tests whose answers the test writes beforehand.
+//
+// Every start appends its arguments (after the program name, joined by "|") and a line end to
+// "stub-calls.txt" in the current directory. The result file named by /Out receives the bytes of
+// "stub-<command>.txt" of the current directory, where <command> is the first switch after /Out
+// without its slash ("stub-DumpConfigFiles.txt"); when that file is missing, no result file is
+// written, as a Designer that fails before it writes anything.
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments = platform::ProcessArguments(argc, argv);
+    std::string strCall;
+    std::string strOut;
+    std::string strCommand;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& strArgument = arguments[i];
+        strCall += (i > 1 ? "|" : "") + strArgument;
+        if (strArgument.compare(0, 4, "/Out") == 0)
+            strOut = strArgument.substr(4);
+        else if (!strOut.empty() && strCommand.empty() && !strArgument.empty() && strArgument[0] == '/')
+            strCommand = strArgument.substr(1);
+    }
+    std::string strCalls;
+    platform::ReadWholeFile("stub-calls.txt", strCalls);
+    platform::WriteWholeFile("stub-calls.txt", strCalls + strCall + "\n");
+
+    std::string strAnswer;
+    if (!strOut.empty() && platform::ReadWholeFile("stub-" + strCommand + ".txt", strAnswer))
+        platform::WriteWholeFile(strOut, strAnswer);
+    return 0;
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "tests/designer/DesignerFixture.h"
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::Utf8;
+using testsupport::WriteBytes;
+
+namespace {
+
+class InfobaseBackupTest : public designertest::DesignerTest {
+protected:
+    std::string Infobase() const { return Start("base\\1Cv8.1CD"); }
+    std::string Copy() const { return Start("base\\1Cv8.1CD0"); }
+};
+
+TEST_F(InfobaseBackupTest, CopyIsMadeOnceInARun)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, Copy());
+    EXPECT_EQ(ReadBytes(Copy()), "infobase as it was");
+
+    WriteBytes(Infobase(), "infobase changed by a job");
+    EXPECT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(ReadBytes(Copy()), "infobase as it was");
+    EXPECT_EQ(strError, "");
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+}
+
+TEST_F(InfobaseBackupTest, NewCopyAfterTheCopyFileWasDeleted)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    ASSERT_TRUE(platform::DeleteFile(Copy()));
+    WriteBytes(Infobase(), "infobase of later");
+    EXPECT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(ReadBytes(Copy()), "infobase of later");
+}
+
+TEST_F(InfobaseBackupTest, RestoreIsRefusedWhenNoCopyWasMadeInThisRun)
+{
+    WriteBytes(Copy(), "copy left by an earlier run");
+    WriteBytes(Infobase(), "infobase now");
+    std::string strError;
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(strError, "Резервная копия файла:\n" + Infobase() + "\n еще НЕ создана!\n");
+    EXPECT_EQ(ReadBytes(Infobase()), "infobase now");
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+}
+
+TEST_F(InfobaseBackupTest, RestorePutsTheCopyOfThisRunBackAndKeepsIt)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    WriteBytes(Infobase(), "broken by a job");
+    EXPECT_TRUE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(strError, "");
+    EXPECT_EQ(ReadBytes(Infobase()), "infobase as it was");
+    EXPECT_EQ(ReadBytes(Copy()), "infobase as it was");
+    // Every later restore returns to the same state.
+    WriteBytes(Infobase(), "broken again");
+    EXPECT_TRUE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(ReadBytes(Infobase()), "infobase as it was");
+}
+
+// The copy of this run belongs to the infobase it was made of: after the setting changed to
+// another infobase, a stale copy of that one is neither taken as made nor restored.
+TEST_F(InfobaseBackupTest, CopyOfAnotherInfobaseIsNotTheCopyOfThisOne)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    ASSERT_TRUE(platform::CreateDirectory(Start("other")));
+    WriteBytes(Start("other\\1Cv8.1CD"), "other infobase");
+    WriteBytes(Start("other\\1Cv8.1CD0"), "stale copy of the other infobase");
+    m_dlg.c_path_1cd = Start("other\\1Cv8.1CD");
+
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(ReadBytes(Start("other\\1Cv8.1CD")), "other infobase");
+
+    EXPECT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(ReadBytes(Start("other\\1Cv8.1CD0")), "other infobase");
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, Start("other\\1Cv8.1CD0"));
+}
+
+TEST_F(InfobaseBackupTest, FailuresReportTheInfobasePath)
+{
+    std::string strError;
+    m_dlg.c_path_1cd = Start("base\\нет.1CD");
+    EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(strError, "Ошибка создания резервной копии файла:\n" + m_dlg.c_path_1cd + "\n");
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+
+    m_dlg.c_path_1cd = Infobase();
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    platform::faults::FailNthCall(platform::Operation::Copy, 1);
+    strError.clear();
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(strError, "Ошибка восстановления резервной копии файла:\n" + Infobase() + "\n");
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, Copy());
+}
+
+TEST_F(InfobaseBackupTest, PipelineWritesItsMessagesToTheLog)
+{
+    BeginPipeline();
+    std::string strError;
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(strError, "");
+    EXPECT_EQ(EndPipeline(), "Резервная копия файла:\r\n" + Infobase() + "\r\n еще НЕ создана!\r\n" +
+                                 "Создана резервная копия базы:\r\n" + Copy() + "\r\n");
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+}
+
+TEST_F(InfobaseBackupTest, CopyButtonReportsTheCopyAlsoWhenItWasMadeBefore)
+{
+    m_dlg.CopyInfobase();
+    m_dlg.CopyInfobase();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 2u);
+    for (const CHeadlessUi::ShownBox& box : m_ui.m_aBoxes) {
+        EXPECT_EQ(box.strText, "Создана резервная копия базы данных:\n" + Copy());
+        EXPECT_EQ(box.nFlags, static_cast<unsigned>(MsgIconInformation));
+    }
+    EXPECT_EQ(m_dlg.m_strCmdLine, "copy 1Cv8.1CD 1Cv8.1CD0");
+    EXPECT_EQ(m_dlg.m_strElapsed, "hours: 00, mins: 00, secs: 00");
+
+    m_dlg.c_path_1cd = Start("нет\\1Cv8.1CD");
+    m_dlg.CopyInfobase();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 3u);
+    EXPECT_EQ(m_ui.m_aBoxes[2].strText, "Ошибка создания резервной копии файла:\n" + m_dlg.c_path_1cd + "\n");
+    EXPECT_EQ(m_ui.m_aBoxes[2].nFlags, static_cast<unsigned>(MsgIconError));
+}
+
+TEST_F(InfobaseBackupTest, RestoreButtonSaysWhatHappened)
+{
+    m_dlg.m_strElapsed = "прежнее";
+    m_dlg.RestoreInfobaseCopy();
+    m_dlg.CopyInfobase();
+    m_dlg.m_strElapsed = "прежнее";
+    WriteBytes(Infobase(), "broken");
+    m_dlg.RestoreInfobaseCopy();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 3u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Резервная копия файла:\n" + Infobase() + "\n еще НЕ создана!\n");
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));
+    EXPECT_EQ(m_ui.m_aBoxes[2].strText, "Откат базы данных (1cd) выполнен успешно.");
+    EXPECT_EQ(m_ui.m_aBoxes[2].nFlags, static_cast<unsigned>(MsgIconInformation));
+    EXPECT_EQ(ReadBytes(Infobase()), "infobase as it was");
+    EXPECT_EQ(m_dlg.m_strCmdLine, "copy 1Cv8.1CD0 1Cv8.1CD");
+    EXPECT_EQ(m_dlg.m_strElapsed, "прежнее");
+}
+
+// ---- RollbackConfig ----
+
+TEST_F(InfobaseBackupTest, DesignerRollbackThatSucceedsLeavesTheFileCopyAlone)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    WriteBytes(Infobase(), "changed");
+    Answer("RollbackCfg", "Возврат к конфигурации БД успешно завершен\r\n");
+    BeginPipeline();
+    m_dlg.RollbackConfig();
+    EXPECT_TRUE(m_dlg.m_bJobOk);
+    EXPECT_EQ(EndPipeline(), "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n"
+                             "Восстановление (Rollback) выполнено успешно.\r\n");
+    EXPECT_EQ(ReadBytes(Infobase()), "changed");
+    EXPECT_FALSE(Exists(Start("RollbackCfg.txt")));
+}
+
+TEST_F(InfobaseBackupTest, FailedDesignerRollbackFallsBackToTheFileCopy)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    WriteBytes(Infobase(), "changed");
+    Answer("RollbackCfg", "Конфигурация базы данных НЕ изменена\r\n");
+    BeginPipeline();
+    m_dlg.RollbackConfig();
+    EXPECT_TRUE(m_dlg.m_bJobOk);
+    EXPECT_EQ(EndPipeline(), "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n"
+                             "Восстановление (Rollback) не выполнено:\r\n"
+                             "конфигурация базы данных не изменена\r\n"
+                             "\r\nВыполняю откат базы данных (1cd) ...\r\n"
+                             "Откат базы данных (1cd) выполнен успешно.\r\n");
+    EXPECT_EQ(ReadBytes(Infobase()), "infobase as it was");
+    EXPECT_EQ(m_dlg.m_strCmdLine, "copy 1Cv8.1CD0 1Cv8.1CD");
+}
+
+TEST_F(InfobaseBackupTest, RollbackFailsWhenNeitherWayWorks)
+{
+    WriteBytes(Copy(), "copy left by an earlier run");
+    BeginPipeline();
+    m_dlg.RollbackConfig();
+    EXPECT_FALSE(m_dlg.m_bJobOk);
+    // The refused restore is logged at once, before the verdict that ends with the failure.
+    EXPECT_EQ(EndPipeline(), "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n"
+                             "Резервная копия файла:\r\n" + Infobase() + "\r\n еще НЕ создана!\r\n"
+                             "Восстановление (Rollback) не выполнено:\r\n"
+                             "Ошибка выполнения команды:\r\n\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Start("base") +
+                                 "\" /N\"Администратор\" /P\"****\" /Out\"RollbackCfg.txt\" /RollbackCfg"
+                                 "\r\nВыполняю откат базы данных (1cd) ...\r\n"
+                                 "\r\nОшибка восстановления конфигурации!\r\n");
+    EXPECT_EQ(ReadBytes(Infobase()), "infobase as it was");
+}
+
+TEST_F(InfobaseBackupTest, RollbackButtonShowsTheVerdictWithTheRestoreMessage)
+{
+    m_dlg.RollbackConfig();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    const std::string& strText = m_ui.m_aBoxes[0].strText;
+    const std::string strTail = "\nВыполняю откат базы данных (1cd) ...\nРезервная копия файла:\n" + Infobase() +
+                                "\n еще НЕ создана!\n\nОшибка восстановления конфигурации!\n";
+    ASSERT_GE(strText.size(), strTail.size());
+    EXPECT_EQ(strText.substr(strText.size() - strTail.size()), strTail) << Utf8(strText);
+    EXPECT_EQ(strText.rfind("Восстановление (Rollback) не выполнено:\n", 0), 0u) << Utf8(strText);
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));
+}
+
+TEST_F(InfobaseBackupTest, RollbackWithAQuoteInASettingSkipsTheDesignerAndRestoresTheCopy)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    WriteBytes(Infobase(), "changed");
+    m_dlg.c_pasw = "a\"b";
+    m_dlg.RollbackConfig();
+    EXPECT_EQ(Calls(), "");
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Восстановление (Rollback) не выполнено:\n"
+                                        "Недопустимый символ \" в параметре c_pasw\n"
+                                        "\nВыполняю откат базы данных (1cd) ...\n"
+                                        "Откат базы данных (1cd) выполнен успешно.\n");
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconInformation));
+    EXPECT_EQ(ReadBytes(Infobase()), "infobase as it was");
+}
+
+TEST_F(InfobaseBackupTest, TestRollbackNeverTouchesTheFileCopy)
+{
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    WriteBytes(Infobase(), "changed");
+    Answer("RollbackCfg", "Ошибка отката\r\n");
+    m_dlg.TestRollbackCfg();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Восстановление (Rollback) не выполнено:\nошибка отката\n");
+    EXPECT_EQ(ReadBytes(Infobase()), "changed");
+    // From a button the result file stays for the user to read.
+    EXPECT_EQ(ReadBytes(Start("RollbackCfg.txt")), "Ошибка отката\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Codepage.h"
+#include "platform/Platform.h"
+#include "tests/designer/DesignerFixture.h"
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::Utf8;
+
+namespace {
+
+class BatchFileTest : public designertest::DesignerTest {};
+
+TEST_F(BatchFileTest, FourLinesInTheOemCodePageSeparatedByLfOnly)
+{
+    m_dlg.m_strStartDir = "C:\\Работа";
+    m_dlg.MakeBatchFile();
+    EXPECT_EQ(ReadBytes(Start("Zarnell.bat")),
+              "@echo off\n"
+              "cd /D \"C:\\\x90\xA0\xA1\xAE\xE2\xA0\"\n"
+              "Zarnell.exe /p Zarnell.ini\n"
+              "if errorlevel 1 ( start Zarnell.txt )");
+    EXPECT_EQ(m_dlg.m_strCmdLine, "@echo off\r\ncd /D \"C:\\Работа\"\r\nZarnell.exe /p Zarnell.ini\r\n"
+                                  "if errorlevel 1 ( start Zarnell.txt )");
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    // The project was saved first; the password stays in the project file alone.
+    EXPECT_NE(ReadBytes(Start("Zarnell.ini")).find("c_pasw=" + std::string(designertest::kPassword)), std::string::npos);
+    EXPECT_EQ(ReadBytes(Start("Zarnell.bat")).find(platform::Cp1251ToOem866(designertest::kPassword)),
+              std::string::npos);
+}
+
+TEST_F(BatchFileTest, CharactersThatTheOemCodePageLacksBecomeHashes)
+{
+    m_dlg.m_strStartDir = "D:\\Цены € и ‰";
+    m_dlg.MakeBatchFile();
+    const std::string strBytes = ReadBytes(Start("Zarnell.bat"));
+    EXPECT_NE(strBytes.find("cd /D \"D:\\\x96\xA5\xAD\xEB # \xA8 #\"\n"), std::string::npos) << strBytes;
+}
+
+TEST_F(BatchFileTest, FileIsNamedAfterTheProject)
+{
+    ASSERT_TRUE(platform::CreateDirectory(Start("sub")));
+    const struct {
+        const char* pszProject;
+        const char* pszBatch;
+        const char* pszLine3;
+    } aCases[] = {
+        {"x.ini", "x.bat", "Zarnell.exe /p x.ini"},
+        {"Проект.INI", "Проект.bat", "Zarnell.exe /p \x8F\xE0\xAE\xA5\xAA\xE2.INI"},
+        {"sub\\p.ini", "sub\\p.bat", "Zarnell.exe /p sub\\p.ini"},
+        {"", "Zarnell.bat", "Zarnell.exe /p Zarnell.ini"},
+    };
+    for (const auto& c : aCases) {
+        m_dlg.m_strProjectFile = c.pszProject;
+        m_dlg.MakeBatchFile();
+        const std::string strBytes = ReadBytes(Start(c.pszBatch));
+        EXPECT_NE(strBytes.find(std::string("\n") + c.pszLine3 + "\n"), std::string::npos) << Utf8(c.pszProject);
+    }
+}
+
+TEST_F(BatchFileTest, ExistingFileIsReplaced)
+{
+    testsupport::WriteBytes(Start("Zarnell.bat"), std::string(500, 'x'));
+    m_dlg.MakeBatchFile();
+    EXPECT_EQ(ReadBytes(Start("Zarnell.bat")), "@echo off\ncd /D \"" + platform::Cp1251ToOem866(m_dlg.m_strStartDir) +
+                                                   "\"\nZarnell.exe /p Zarnell.ini\nif errorlevel 1 ( start Zarnell.txt )");
+}
+
+TEST_F(BatchFileTest, FileThatCannotBeCreatedIsReportedAsZarnellBat)
+{
+    m_dlg.m_strProjectFile = "нет\\x.ini";
+    m_dlg.MakeBatchFile();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Ошибка создания командного файла Zarnell.bat!");
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
+    EXPECT_FALSE(Exists(Start("нет\\x.bat")));
+    EXPECT_EQ(m_dlg.m_strCmdLine.rfind("@echo off\r\n", 0), 0u);
+}
+
+}  // namespace
