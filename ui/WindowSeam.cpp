@@ -17,6 +17,11 @@ void SetUi(IUiServices* pServices)
     g_pUi = pServices;
 }
 
+bool HasUi()
+{
+    return g_pUi != nullptr;
+}
+
 int AfxMessageBox(const std::string& strText, unsigned nFlags)
 {
     return Ui().MessageBox(strText, nFlags);

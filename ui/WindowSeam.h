@@ -84,8 +84,8 @@ public:
     virtual void EndWaitCursor() = 0;
     // The open-file dialog. False when cancelled; strPath then stays empty.
     virtual bool ChooseFile(const FileDialogRequest& request, std::string& strPath) = 0;
-    // The folder browser rooted at the computer's drives. False when cancelled or when the chosen
-    // item has no file-system path.
+    // The folder browser rooted at the computer's drives. False when cancelled; true with an empty
+    // strPath when the chosen item has no file-system path.
     virtual bool ChooseFolder(const std::string& strTitle, std::string& strPath) = 0;
     // Opens a document with the shell's verb "open", shown normally. The result is not reported.
     virtual void ShellOpen(const std::string& strFile) = 0;
@@ -101,6 +101,8 @@ constexpr int kColourHighlightText = 14;  // COLOR_HIGHLIGHTTEXT
 // The services in use. The back-end installs them at start-up; tests install scripted ones.
 IUiServices& Ui();
 void SetUi(IUiServices* pServices);
+// True once services are installed (objects built before the back-end starts ask this first).
+bool HasUi();
 
 // Keeps the wait cursor for a scope.
 class CWaitCursor {

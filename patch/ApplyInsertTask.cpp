@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "app/FormatElapsed.h"
+#include "patch/Fingerprint.h"
+#include "patch/InsertDlg.h"
+#include "patch/ModuleText.h"
+#include "platform/Codepage.h"
+#include "platform/Platform.h"
+#include "project/TextValues.h"
+
+namespace {
+
+const char kStatusFailed[] = "ошибка";
+const char kStatusDone[] = "успех";
+const char kHashFoundPrefix[] = "Замена не требуется, найден хэш ";
+
+// The load copy of a module: its name upper-cased, with every ".TXT" made ".LOAD".
+std::string LoadCopyName(const std::string& strModule)
+{
+    const std::string strUpper = platform::UpperCase1251(strModule);
+    std::string strResult;
+    std::size_t nFrom = 0;
+    for (std::size_t nAt = strUpper.find(".TXT"); nAt != std::string::npos; nAt = strUpper.find(".TXT", nFrom)) {
+        strResult.append(strUpper, nFrom, nAt - nFrom);
+        strResult += ".LOAD";
+        nFrom = nAt + 4;
+    }
+    strResult.append(strUpper, nFrom, std::string::npos);
+    return strResult;
+}
+
+std::string FormatWithText(const char* pszFormat, const std::string& strText)
+{
+    const int nSize = std::snprintf(nullptr, 0, pszFormat, strText.c_str());
+    std::string strResult(static_cast<std::size_t>(nSize > 0 ? nSize : 0), '\0');
+    if (nSize > 0)
+        std::snprintf(&strResult[0], strResult.size() + 1, pszFormat, strText.c_str());
+    return strResult;
+}
+
+long long CountLineMarks(const std::string& strText)
+{
+    return std::count(strText.begin(), strText.end(), kLineMark);
+}
+
+using Reporter = std::function<void(unsigned nIcon, const std::string& strMessage)>;
+
+// The steps from opening the module to the load copy. Every outcome returns to the caller, which
+// ends the operation the same way on every path.
+void PatchModule(CInsertDlg& task, const std::string& strNorm1, const std::string& strNorm2,
+                 const std::string& strDate, bool bInDumpDir, const Reporter& report)
+{
+    const std::string& strModule = task.m_strFile;
+    CModuleText text;
+    if (!bInDumpDir || !text.Read(strModule)) {
+        report(MsgIconError, "Ошибка открытия файла:\n" + strModule);
+        return;
+    }
+
+    if (text.HoldsFingerprint(task.m_strHash)) {
+        report(MsgIconInformation, kHashFoundPrefix + task.m_strHash);
+        task.m_strStatus = kStatusDone;
+        task.m_bHashFound = true;
+        return;
+    }
+    CComparisonText combined(text);
+    long long nLine1 = 0;
+    if (!strNorm1.empty()) {
+        const std::size_t nAt = combined.Find(strNorm1);
+        if (nAt == std::string::npos) {
+            report(MsgIconError, "Ошибка: не найдена строка 1");
+            return;
+        }
+        nLine1 = combined.LineMarksBefore(nAt) + CountLineMarks(strNorm1) + 1;
+    }
+    long long nLine2 = 0;
+    if (!strNorm2.empty()) {
+        const std::size_t nAt = combined.Find(strNorm2);
+        if (nAt == std::string::npos) {
+            report(MsgIconError, "Ошибка: не найдена строка 2");
+            return;
+        }
+        nLine2 = combined.LineMarksBefore(nAt) + 1;
+    }
+
+    if (!strNorm1.empty() && strNorm2.empty()) {
+        nLine2 = nLine1;
+    } else if (strNorm1.empty() && !strNorm2.empty()) {
+        nLine1 = nLine2 - 1;
+    } else if (!strNorm1.empty() && !strNorm2.empty()) {
+        if (nLine2 <= nLine1) {
+            char szMessage[160];
+            std::snprintf(szMessage, sizeof szMessage,
+                          "Ошибка: нельзя вставить после строки %d и перед строкой %d",
+                          static_cast<int>(nLine1), static_cast<int>(nLine2));
+            report(MsgIconError, szMessage);
+            return;
+        }
+    } else {
+        nLine1 = 0;
+        nLine2 = -1;
+    }
+
+    const std::string strNewText = strModule + "1";
+    CModuleWriter writer(text);
+    if (!writer.Create(strNewText)) {
+        report(MsgIconError, "Ошибка создания файла\n" + strNewText);
+        return;
+    }
+    std::size_t nPos = 0;
+    ModuleLine line;
+    long long nNumber = 0;
+    while (nNumber < nLine1 && text.NextLine(nPos, line)) {
+        ++nNumber;
+        writer.WriteLine(line);
+    }
+    writer.WriteText(LeadingWhitespace(task.m_strCode) + "//" + task.m_strHash + "  " + strDate + "\r\n");
+    writer.WriteText(task.m_strCode + "\r\n");
+    if (nLine2 >= 0) {
+        while (text.NextLine(nPos, line)) {
+            ++nNumber;
+            if (nNumber >= nLine2)
+                writer.WriteLine(line);
+        }
+    }
+    // A new text that could not be written whole must never take the module's place.
+    if (!writer.Close()) {
+        platform::DeleteFile(strNewText);
+        report(MsgIconError, "Ошибка создания файла\n" + strNewText);
+        return;
+    }
+    platform::Sleep(100);
+
+    const std::string strBackup = strModule + "0";
+    platform::DeleteFile(strBackup);
+    platform::Sleep(100);
+    if (!platform::MoveFile(strModule, strBackup)) {
+        report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strModule));
+        return;
+    }
+    platform::Sleep(100);
+    if (!platform::MoveFile(strNewText, strModule)) {
+        report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
+        platform::MoveFile(strBackup, strModule);
+        return;
+    }
+
+    const std::string strLoadCopy = LoadCopyName(strModule);
+    if (!platform::CopyFile(strModule, strLoadCopy)) {
+        report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
+        return;
+    }
+    task.m_strStatus = kStatusDone;
+}
+
+}  // namespace
+
+void CInsertDlg::ApplyInsertTask()
+{
+    if (!m_bHidden)
+        UpdateData(true);
+
+    // The dump folder must be current: a relative module name resolves there, and a module of the
+    // same name elsewhere (in the start directory) must never be patched in its place.
+    const bool bInDumpDir = platform::SetCurrentDirectory(m_strDumpDir);
+    const std::int64_t tStart = platform::CalendarSeconds();
+    const std::string strDate = platform::FormatLocalTime(tStart, "%B %d, %Y");
+    CWaitCursor waitCursor;
+
+    const std::string strNorm1 = NormalizeText(m_strSearch1);
+    const std::string strNorm2 = NormalizeText(m_strSearch2);
+    m_strHash = ModuleFingerprint(m_strCode);
+    m_strFile = Trim(m_strFile);
+    if (m_strFile.empty())
+        m_strFile = kRequiredField;
+    m_strStatus = kStatusFailed;
+    m_bHashFound = false;
+
+    const Reporter report = [this](unsigned nIcon, const std::string& strMessage) {
+        if (m_bHidden)
+            m_strLog += strMessage + "\n";
+        else
+            AfxMessageBox(strMessage, nIcon);
+    };
+    PatchModule(*this, strNorm1, strNorm2, strDate, bInDumpDir, report);
+
+    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
+    if (m_bHidden)
+        m_strLog += "Завершено (" + m_strElapsed + "), статус: " + m_strStatus + "\n";
+    platform::SetCurrentDirectory(m_strStartDir);
+    if (!m_bHidden)
+        UpdateData(false);
+}

@@ -1,0 +1,27 @@
+#include <cstdio>
+
+#include "patch/InsertDlg.h"
+#include "platform/Platform.h"
+
+void CInsertDlg::RollbackModuleFile()
+{
+    m_strStatus.clear();
+    UpdateData(false);
+
+    // Without the dump folder current, a backup copy of the same name in another folder would be
+    // put back in its place; then there is nothing to restore here.
+    if (platform::SetCurrentDirectory(m_strDumpDir)) {
+        const std::string strBackup = m_strFile + "0";
+        if (platform::FileExists(strBackup)) {
+            platform::DeleteFile(m_strFile);
+            platform::Sleep(100);
+            int nCause = 0;
+            if (!platform::MoveFile(strBackup, m_strFile, &nCause)) {
+                char szCause[32];
+                std::snprintf(szCause, sizeof szCause, "%d", nCause);
+                AfxMessageBox("Не могу переименовать файл\n" + strBackup + "\n ошибка = " + szCause + "\n", MsgOk);
+            }
+        }
+    }
+    platform::SetCurrentDirectory(m_strStartDir);
+}

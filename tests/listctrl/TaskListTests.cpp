@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MyZarnellDlg.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ListViewModel.h"
+
+using testsupport::Utf8;
+
+namespace {
+
+class TaskList : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        m_nRecordsBefore = LiveItemRecords();
+        m_pDlg = std::make_unique<CMyZarnellDlg>();
+        m_pDlg->SetupTaskList();
+    }
+    void TearDown() override
+    {
+        m_pDlg.reset();
+        EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore) << "every row record released";
+        HeadlessTest::TearDown();
+    }
+    CIniFile& Ini() { return m_pDlg->m_iniProject; }
+    CListCtrlStyled& List() { return m_pDlg->m_listTasks; }
+    std::string Cell(int nRow, int nColumn)
+    {
+        ListItem item;
+        item.mask = ListText;
+        item.iItem = nRow;
+        item.iSubItem = nColumn;
+        EXPECT_TRUE(List().View().GetItem(item)) << nRow << ", " << nColumn;
+        return item.strText;
+    }
+    std::vector<int> Tags()
+    {
+        std::vector<int> aTags;
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            aTags.push_back(List().GetItemTag(i));
+        return aTags;
+    }
+
+    std::unique_ptr<CMyZarnellDlg> m_pDlg;
+    long m_nRecordsBefore = 0;
+};
+
+TEST_F(TaskList, RowsFollowFileSectionWithTheirNumbers)
+{
+    Ini().SetString("file", "0", "Ноль.txt", true);
+    Ini().SetString("file", "1", "Один.txt", true);
+    Ini().SetString("file", "5", "Пять.txt", true);
+    Ini().SetString("str1", "0", "якорь 0", true);
+    Ini().SetString("str1", "1", "якорь 1", true);
+    Ini().SetString("insert", "5", "Код();", true);
+    Ini().SetString("str2", "5", "Конец", true);
+    m_pDlg->LoadTaskList();
+
+    ASSERT_EQ(List().GetItemCount(), 3);
+    EXPECT_EQ(Tags(), (std::vector<int>{0, 1, 5}));
+    EXPECT_EQ(Utf8(Cell(2, 0)), Utf8("Пять.txt"));
+    EXPECT_EQ(Utf8(Cell(1, 1)), Utf8("якорь 1"));
+    EXPECT_EQ(Cell(2, 1), "") << "no \"str1\" entry for 5";
+    EXPECT_EQ(Utf8(Cell(2, 2)), Utf8("Код();"));
+    EXPECT_EQ(Utf8(Cell(2, 3)), Utf8("Конец"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Cell(i, 4), "") << "no status after a rebuild";
+        EXPECT_EQ(Cell(i, 5), "");
+        EXPECT_FALSE(List().GetCheck(i));
+        const iLS_item* pRecord = List().GetItemRecord(i);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->lParam, i) << "the item data is the row index";
+    }
+}
+
+TEST_F(TaskList, CheckMarksFromCheckSection)
+{
+    for (const char* pszKey : {"1", "2", "5"})
+        Ini().SetString("file", pszKey, "М.txt", true);
+    Ini().SetInt("check", "1", 1);
+    Ini().SetString("check", "2", "0", true);
+    Ini().SetString("check", "5", "abc", true);
+    m_pDlg->LoadTaskList();
+    EXPECT_TRUE(List().GetCheck(0));
+    EXPECT_FALSE(List().GetCheck(1));
+    EXPECT_FALSE(List().GetCheck(2)) << "\"abc\" reads as 0";
+}
+
+TEST_F(TaskList, TaskNumbersFromLeadingDigits)
+{
+    for (const char* pszKey : {"007", "12abc", "abc", "99999999999"})
+        Ini().SetString("file", pszKey, "М.txt", true);
+    Ini().SetString("str1", "007", "по ключу как записан", true);
+    m_pDlg->LoadTaskList();
+    EXPECT_EQ(Tags(), (std::vector<int>{7, 12, 0, 2147483647}));
+    EXPECT_EQ(Utf8(Cell(0, 1)), Utf8("по ключу как записан")) << "lookups use the key as written";
+}
+
+TEST_F(TaskList, CellsShowTrimmedFirstTwentyCharacters)
+{
+    const std::string strLong = "  \tЕсли Сумма > 0 Тогда Сообщить(Сумма); КонецЕсли;\r\n";
+    Ini().SetString("file", "1", "\t Документ.Заказ.МодульОбъекта.txt ", true);
+    Ini().SetString("insert", "1", strLong, true);
+    Ini().SetString("str1", "1", "Процедура А\xAE" "КонецПроцедуры", true);
+    m_pDlg->LoadTaskList();
+    EXPECT_EQ(Utf8(Cell(0, 0)), Utf8("Документ.Заказ.Модул"));
+    EXPECT_EQ(Utf8(Cell(0, 2)), Utf8("Если Сумма > 0 Тогда"));
+    EXPECT_EQ(Utf8(Cell(0, 1)), Utf8("Процедура А\xAE" "КонецПро")) << "the line mark is shown as it is";
+    EXPECT_EQ(Ini().GetString("insert", "1", ""), strLong) << "the store keeps the whole value";
+}
+
+TEST_F(TaskList, RebuildReleasesRecordsAndKeepsNoStatus)
+{
+    Ini().SetString("file", "1", "А.txt", true);
+    Ini().SetString("file", "2", "Б.txt", true);
+    for (int nRound = 0; nRound < 50; ++nRound) {
+        m_pDlg->LoadTaskList();
+        m_pDlg->SetTaskCell(1, 4, "ошибка", 2);
+        ASSERT_EQ(List().GetItemCount(), 2);
+        EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore + 2);
+    }
+    EXPECT_EQ(Utf8(Cell(1, 4)), Utf8("ошибка"));
+    EXPECT_EQ(List().GetItemTag(1), 2) << "a cell set later keeps the row's number";
+    m_pDlg->LoadTaskList();
+    EXPECT_EQ(Cell(1, 4), "");
+}
+
+TEST_F(TaskList, NoFileSectionNoRows)
+{
+    Ini().SetString("str1", "1", "а", true);
+    m_pDlg->LoadTaskList();
+    EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+}  // namespace

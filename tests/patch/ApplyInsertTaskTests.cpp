@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "patch/Fingerprint.h"
+#include "platform/Codepage.h"
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "ui/resource.h"
+#include "tests/patch/PatchFixture.h"
+
+using patchtest::DesignerModule;
+using patchtest::kUtf8Mark;
+using testsupport::Utf8;
+
+namespace {
+
+const std::string kModuleName = "Документ.Заказ.МодульОбъекта.txt";
+const std::string kLoadCopyName = "ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD";
+const std::string kCode = "\tВставка();\r\n\tЕщё();";
+
+const std::string kModule =
+    "Процедура ПриЗаписи(Отказ)\r\n"  // 1
+    "    Сообщить(\"1\");\r\n"        // 2
+    "КонецПроцедуры\r\n"              // 3
+    "\r\n"                            // 4
+    "Процедура Тест()\r\n"            // 5
+    "КонецПроцедуры\r\n";             // 6
+
+std::string ReplaceAll(std::string strText, const std::string& strWhat, const std::string& strWith)
+{
+    for (std::size_t nAt = strText.find(strWhat); nAt != std::string::npos;
+         nAt = strText.find(strWhat, nAt + strWith.size()))
+        strText.replace(nAt, strWhat.size(), strWith);
+    return strText;
+}
+
+// ---- placement ----------------------------------------------------------------------------------
+
+struct PlacementCase {
+    const char* szName;
+    std::string strModule;    // 1251; written as the Designer writes it
+    std::string strSearch1;
+    std::string strSearch2;
+    std::string strExpected;  // the new module with "<block>" for the block; empty: not changed
+    std::string strMessage;   // the error message; empty for none
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* pOut)
+{
+    *pOut << c.szName;
+}
+
+const PlacementCase kPlacementCases[] = {
+    {"AnchorOneOnly", kModule, "Процедура ПриЗаписи(Отказ)", "",
+     "Процедура ПриЗаписи(Отказ)\r\n<block>    Сообщить(\"1\");\r\nКонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n", ""},
+    {"AnchorTwoOnly", kModule, "", "КонецПроцедуры",
+     "Процедура ПриЗаписи(Отказ)\r\n    Сообщить(\"1\");\r\n<block>КонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n", ""},
+    {"BothReplaceLinesBetween", kModule, "ПриЗаписи", "КонецПроцедуры",
+     "Процедура ПриЗаписи(Отказ)\r\n<block>КонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n", ""},
+    {"NeitherReplacesWholeModule", kModule, "", "", "<block>", ""},
+    {"BlankAnchorsAreNotGiven", kModule, " \t\r\n ", "\r\n", "<block>", ""},
+    {"ConsecutiveLinesDropNothing", kModule, "Сообщить(\"1\");", "КонецПроцедуры",
+     "Процедура ПриЗаписи(Отказ)\r\n    Сообщить(\"1\");\r\n<block>КонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n", ""},
+    {"SameLine", kModule, "Процедура Тест", "Тест()", "",
+     "Ошибка: нельзя вставить после строки 5 и перед строкой 5"},
+    {"AnchorTwoBeforeAnchorOne", kModule, "Процедура Тест()", "КонецПроцедуры", "",
+     "Ошибка: нельзя вставить после строки 5 и перед строкой 3"},
+    {"TwoLineAnchorEndsOnItsLastLine", kModule, "КонецПроцедуры\r\n\r\nПроцедура", "",
+     "Процедура ПриЗаписи(Отказ)\r\n    Сообщить(\"1\");\r\nКонецПроцедуры\r\n\r\nПроцедура Тест()\r\n<block>КонецПроцедуры\r\n", ""},
+    {"TwoLineAnchorFromLineSeven", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nСемь\r\nВосемь\r\n9\r\n", "Семь\r\nВосемь", "",
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nСемь\r\nВосемь\r\n<block>9\r\n", ""},
+    {"LineBreakMustMeetLineBoundary", kModule, "КонецПроцедуры\r\nПроцедура", "", "", "Ошибка: не найдена строка 1"},
+    {"AnchorMayStartAndEndInsideLines", kModule, "(отказ)\r\n  сооб", "",
+     "Процедура ПриЗаписи(Отказ)\r\n    Сообщить(\"1\");\r\n<block>КонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n", ""},
+    {"CaseAndSpacesDoNotMatter", "Процедура Пример()\r\nКонецПроцедуры\r\n", "  ПРОЦЕДУРА  Пример() ", "",
+     "Процедура Пример()\r\n<block>КонецПроцедуры\r\n", ""},
+    {"TabsAndLineEndBlanksDoNotMatter", "\tЕсли А = 1 Тогда  \r\nКонецЕсли;\r\n", "если\tа=1 тогда", "конецесли",
+     "\tЕсли А = 1 Тогда  \r\n<block>КонецЕсли;\r\n", ""},
+    {"AnchorOneOnLastLineAppends", kModule, "Тест()\r\nКонецПроцедуры", "",
+     "Процедура ПриЗаписи(Отказ)\r\n    Сообщить(\"1\");\r\nКонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n<block>", ""},
+    {"AnchorTwoOnFirstLinePrepends", kModule, "", "ПриЗаписи", "<block>" + kModule, ""},
+    {"LfOnlyModuleGetsCrLf", "А\nБ\nВ\n", "Б", "", "А\r\nБ\r\n<block>В\r\n", ""},
+    {"LastLineWithoutEndGetsOne", "А\r\nБ", "А", "", "А\r\n<block>Б\r\n", ""},
+    {"EmptyModuleBothAnchors", "", "А", "Б", "", "Ошибка: не найдена строка 1"},
+    {"EmptyModuleNoAnchors", "", "", "", "<block>", ""},
+    {"AnchorOneMissing", kModule, "Процедура Нет()", "КонецПроцедуры", "", "Ошибка: не найдена строка 1"},
+    {"AnchorTwoMissing", kModule, "ПриЗаписи", "КонецФункции", "", "Ошибка: не найдена строка 2"},
+};
+
+class Placement : public patchtest::PatchTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(Placement, OnRealFile)
+{
+    const PlacementCase& c = GetParam();
+    const std::string strOriginal = DesignerModule(c.strModule);
+    WriteModule(kModuleName, strOriginal);
+    SetTask(kModuleName, c.strSearch1, c.strSearch2, kCode);
+
+    Apply();
+
+    const std::string strSummary = "Завершено (" + m_task.m_strElapsed + "), статус: " + m_task.m_strStatus + "\n";
+    EXPECT_EQ(Utf8(m_task.m_strHash), Utf8(ModuleFingerprint(kCode)));
+    EXPECT_FALSE(m_task.m_bHashFound);
+    EXPECT_FALSE(InDump(kModuleName + "1"));
+    EXPECT_TRUE(m_ui.m_aBoxes.empty()) << "hidden: no message boxes";
+    if (c.strExpected.empty()) {
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+        EXPECT_EQ(Utf8(m_task.m_strLog), Utf8(c.strMessage + "\n" + strSummary));
+        EXPECT_EQ(ReadModule(kModuleName), strOriginal) << "unchanged";
+        EXPECT_FALSE(InDump(kModuleName + "0"));
+        EXPECT_FALSE(InDump(kLoadCopyName));
+        return;
+    }
+    const std::string strActual = ReadModule(kModuleName);
+    const std::string strExpected = Expected(strActual, [&](const std::string& strMarker) {
+        return DesignerModule(ReplaceAll(c.strExpected, "<block>", strMarker + "\r\n" + kCode + "\r\n"));
+    }, kCode);
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8(strSummary));
+    EXPECT_EQ(strActual, strExpected);
+    EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal) << "backup copy";
+    EXPECT_EQ(ReadModule(kLoadCopyName), strActual) << "load copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Placement, ::testing::ValuesIn(kPlacementCases),
+                         patchtest::CaseName());
+
+// ---- the marker line ----------------------------------------------------------------------------
+
+using ApplyInsertTask = patchtest::PatchTest;
+
+TEST_F(ApplyInsertTask, MarkerLineRepeatsIndentAndCarriesDate)
+{
+    const std::string strCode = "\r\n    Код();";  // the indentation of this block is CR LF and four spaces
+    WriteModule(kModuleName, DesignerModule("А\r\n"));
+    SetTask(kModuleName, "А", "", strCode);
+    Apply();
+    const std::string strActual = ReadModule(kModuleName);
+    const std::string strDate = platform::FormatLocalTime(m_tBefore, "%B %d, %Y");
+    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
+        return DesignerModule("А\r\n" + strMarker + "\r\n" + strCode + "\r\n");
+    }, strCode));
+    // "%B %d, %Y" in the C locale: an English month, a two-digit day, four digits of the year.
+    ASSERT_GE(strDate.size(), 12u);
+    EXPECT_NE(std::string("January February March April May June July August September October November December")
+                  .find(strDate.substr(0, strDate.find(' '))),
+              std::string::npos) << strDate;
+    EXPECT_EQ(strDate[strDate.size() - 6], ',');
+}
+
+TEST_F(ApplyInsertTask, AppliedTwiceChangesFileOnce)
+{
+    const std::string strOriginal = DesignerModule(kModule);
+    WriteModule(kModuleName, strOriginal);
+    SetTask(kModuleName, "ПриЗаписи", "КонецПроцедуры", kCode);
+    Apply();
+    ASSERT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
+    const std::string strOnce = ReadModule(kModuleName);
+    ASSERT_NE(strOnce, strOriginal);
+
+    m_task.m_strLog.clear();
+    Apply();
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
+    EXPECT_TRUE(m_task.m_bHashFound);
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Замена не требуется, найден хэш " + ModuleFingerprint(kCode) + "\n" +
+                                          "Завершено (" + m_task.m_strElapsed + "), статус: успех\n"));
+    EXPECT_EQ(ReadModule(kModuleName), strOnce);
+    EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal) << "the backup copy is still the first one";
+    EXPECT_EQ(ReadModule(kLoadCopyName), strOnce);
+}
+
+TEST_F(ApplyInsertTask, HashTestComparesRawLines)
+{
+    // The fingerprint stands in a line that is not a marker line at all: still found.
+    const std::string strModule = DesignerModule("А = \"" + ModuleFingerprint(kCode) + "\";\r\n");
+    WriteModule(kModuleName, strModule);
+    SetTask(kModuleName, "", "", kCode);
+    Apply();
+    EXPECT_TRUE(m_task.m_bHashFound);
+    EXPECT_EQ(ReadModule(kModuleName), strModule);
+    EXPECT_FALSE(InDump(kModuleName + "0"));
+    EXPECT_FALSE(InDump(kLoadCopyName));
+}
+
+TEST_F(ApplyInsertTask, ChangedCodeReplacesOldBlockBetweenAnchors)
+{
+    WriteModule(kModuleName, DesignerModule(kModule));
+    SetTask(kModuleName, "ПриЗаписи", "КонецПроцедуры", "Старый();");
+    Apply();
+    SetTask(kModuleName, "ПриЗаписи", "КонецПроцедуры", "Новый();");
+    Apply();
+    const std::string strActual = ReadModule(kModuleName);
+    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
+        return DesignerModule("Процедура ПриЗаписи(Отказ)\r\n" + strMarker + "\r\nНовый();\r\nКонецПроцедуры\r\n\r\n"
+                              "Процедура Тест()\r\nКонецПроцедуры\r\n");
+    }, "Новый();"));
+}
+
+TEST_F(ApplyInsertTask, LoadCopyNames)
+{
+    const struct {
+        std::string strModule;
+        std::string strLoadCopy;
+    } aCases[] = {
+        {"Модуль.Txt", "МОДУЛЬ.LOAD"},
+        {"а.txt.txt", "А.LOAD.LOAD"},
+        {"ёж.TXT", "ЁЖ.LOAD"},
+    };
+    for (const auto& c : aCases) {
+        WriteModule(c.strModule, DesignerModule("А\r\n"));
+        SetTask(c.strModule, "А", "", "Б();");
+        Apply();
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(c.strModule);
+        EXPECT_EQ(ReadModule(c.strLoadCopy), ReadModule(c.strModule)) << Utf8(c.strLoadCopy);
+    }
+}
+
+// Without ".txt" the load copy name is the module name upper-cased: another file where names are
+// case-sensitive, the module itself where they are not, and a file cannot be copied onto itself.
+TEST_F(ApplyInsertTask, LoadCopyOfNameWithoutTxt)
+{
+    const std::string strOriginal = DesignerModule("А\r\n");
+    WriteModule("модуль.bsl", strOriginal);
+    const bool bSameFile = InDump("МОДУЛЬ.BSL");
+    SetTask("модуль.bsl", "А", "", "Б();");
+    Apply();
+    const std::string strActual = ReadModule("модуль.bsl");
+    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
+        return DesignerModule("А\r\n" + strMarker + "\r\nБ();\r\n");
+    }, "Б();")) << "patched either way";
+    if (bSameFile) {
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+        EXPECT_EQ(Utf8(m_task.m_strLog).find(Utf8("Ошибка создания копии файла:\nМОДУЛЬ.BSL\n\n")), 0u)
+            << Utf8(m_task.m_strLog);
+    } else {
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
+        EXPECT_EQ(ReadModule("МОДУЛЬ.BSL"), strActual);
+    }
+}
+
+TEST_F(ApplyInsertTask, FileNameIsTrimmedAndRequired)
+{
+    WriteModule(kModuleName, DesignerModule(kModule));
+    SetTask("  " + kModuleName + " \t", "ПриЗаписи", "", kCode);
+    Apply();
+    EXPECT_EQ(Utf8(m_task.m_strFile), Utf8(kModuleName));
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
+
+    m_task.m_strLog.clear();
+    SetTask(" \r\n", "ПриЗаписи", "", kCode);
+    Apply();
+    EXPECT_EQ(Utf8(m_task.m_strFile), Utf8("(обязательное поле)"));
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Ошибка открытия файла:\n(обязательное поле)\n"
+                                          "Завершено (" + m_task.m_strElapsed + "), статус: ошибка\n"));
+}
+
+TEST_F(ApplyInsertTask, ZeroByteModule)
+{
+    WriteModule(kModuleName, "");
+    SetTask(kModuleName, "А", "Б", kCode);
+    Apply();
+    EXPECT_EQ(Utf8(m_task.m_strLog).find(Utf8("Ошибка: не найдена строка 1\n")), 0u) << Utf8(m_task.m_strLog);
+    EXPECT_EQ(ReadModule(kModuleName), "");
+
+    SetTask(kModuleName, "", "", kCode);
+    Apply();
+    const std::string strActual = ReadModule(kModuleName);
+    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
+        return DesignerModule(strMarker + "\r\n" + kCode + "\r\n");
+    }, kCode));
+}
+
+TEST_F(ApplyInsertTask, SummaryOfQuickFailedOpen)
+{
+    SetTask("нет.txt", "", "", kCode);
+    Apply();
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+    EXPECT_EQ(Utf8(m_task.m_strHash), Utf8(ModuleFingerprint(kCode)));
+    EXPECT_FALSE(m_task.m_bHashFound);
+    if (m_tAfter == m_tBefore) {
+        EXPECT_EQ(m_task.m_strElapsed, "hours: 00, mins: 00, secs: 00");
+    }
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Ошибка открытия файла:\nнет.txt\nЗавершено (" + m_task.m_strElapsed +
+                                          "), статус: ошибка\n"));
+    EXPECT_FALSE(InDump("нет.txt1"));
+}
+
+TEST_F(ApplyInsertTask, ShownTaskReportsInMessageBoxes)
+{
+    m_task.m_bHidden = false;
+    WriteModule(kModuleName, DesignerModule(kModule));
+    SetTask(kModuleName, "Нет такой строки", "", kCode);
+    Apply();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(Utf8(m_ui.m_aBoxes[0].strText), Utf8("Ошибка: не найдена строка 1"));
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
+    EXPECT_TRUE(m_task.m_strLog.empty()) << "no summary line when shown";
+
+    SetTask(kModuleName, "ПриЗаписи", "", kCode);
+    Apply();
+    EXPECT_EQ(m_ui.m_aBoxes.size(), 1u) << "success shows nothing";
+    Apply();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 2u);
+    EXPECT_EQ(Utf8(m_ui.m_aBoxes[1].strText), Utf8("Замена не требуется, найден хэш " + ModuleFingerprint(kCode)));
+    EXPECT_EQ(m_ui.m_aBoxes[1].nFlags, static_cast<unsigned>(MsgIconInformation));
+    EXPECT_TRUE(m_task.m_strLog.empty());
+    EXPECT_EQ(m_ui.m_nWaitDepth, 0) << "the wait cursor ended";
+    EXPECT_GE(m_ui.m_nWaitCursors, 3);
+}
+
+// The shown dialog takes the boxes' values first and shows the outcome in them at the end.
+TEST_F(ApplyInsertTask, ShownTaskExchangesWithTheBoxes)
+{
+    CHeadlessWindow window;
+    m_task.AttachWindow(&window);
+    m_task.m_bHidden = false;
+    WriteModule(kModuleName, DesignerModule(kModule));
+    SetTask("other.txt", "", "", "Старый();");
+    window.m_texts[IDC_INS_FILE] = " " + kModuleName + " ";
+    window.m_texts[IDC_INS_SEARCH1] = "ПриЗаписи";
+    window.m_texts[IDC_INS_CODE] = kCode;
+    Apply();
+    m_task.AttachWindow(nullptr);
+
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
+    EXPECT_EQ(Utf8(window.m_texts[IDC_INS_FILE]), Utf8(kModuleName)) << "the trimmed name is shown";
+    EXPECT_EQ(Utf8(window.m_texts[IDC_INS_HASH]), Utf8(ModuleFingerprint(kCode)));
+    EXPECT_EQ(Utf8(window.m_texts[IDC_INS_STATUS]), Utf8("успех"));
+    EXPECT_EQ(window.m_texts[IDC_INS_ELAPSED], m_task.m_strElapsed);
+    EXPECT_TRUE(InDump(kModuleName + "0")) << "the module named in the box was patched";
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+}
+
+// The dump folder cannot be made current: a module of the same name in the current folder is not
+// patched in its place.
+TEST_F(ApplyInsertTask, MissingDumpFolderTouchesNothingElsewhere)
+{
+    testsupport::CTempDir elsewhere("elsewhere");
+    testsupport::CCurrentDir current(elsewhere.Path());
+    const std::string strOriginal = DesignerModule(kModule);
+    testsupport::WriteBytes(elsewhere.File(kModuleName), strOriginal);
+    m_task.m_strStartDir = elsewhere.Path();
+    m_task.m_strDumpDir = Dump() + "\\нет";
+    SetTask(kModuleName, "ПриЗаписи", "", kCode);
+    m_task.ApplyInsertTask();
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+    EXPECT_EQ(testsupport::ReadBytes(elsewhere.File(kModuleName)), strOriginal);
+    EXPECT_FALSE(testsupport::Exists(elsewhere.File(kModuleName + "0")));
+    EXPECT_EQ(Utf8(m_task.m_strLog).find(Utf8("Ошибка открытия файла:\n" + kModuleName + "\n")), 0u);
+}
+
+// ---- failures of the file operations ------------------------------------------------------------
+
+struct FailureCase {
+    const char* szName;
+    platform::Operation op;
+    int nCall;           // the failing call of op during the application
+    std::string strMessage;
+    enum { Unchanged, Patched } module;
+    bool bBackup;        // M + "0" holds the original afterwards
+    bool bNewTextLeft;   // M + "1" still holds the patched text
+    bool bLoadCopy;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* pOut)
+{
+    *pOut << c.szName;
+}
+
+const FailureCase kFailureCases[] = {
+    {"OpenFails", platform::Operation::Open, 1,
+     "Ошибка открытия файла:\n" + kModuleName,
+     FailureCase::Unchanged, false, false, false},
+    {"ReadFails", platform::Operation::Read, 1,
+     "Ошибка открытия файла:\n" + kModuleName,
+     FailureCase::Unchanged, false, false, false},
+    {"CreateNewTextFails", platform::Operation::Create, 1,
+     "Ошибка создания файла\n" + kModuleName + "1",
+     FailureCase::Unchanged, false, false, false},
+    // A new text that could not be written whole is removed and never takes the module's place.
+    {"WriteNewTextFails", platform::Operation::Write, 2,
+     "Ошибка создания файла\n" + kModuleName + "1",
+     FailureCase::Unchanged, false, false, false},
+    {"RenameModuleFails", platform::Operation::Rename, 1,
+     "Ошибка: нельзя переименовать файл\n" + kModuleName,
+     FailureCase::Unchanged, false, true, false},
+    {"RenameNewTextFails", platform::Operation::Rename, 2,
+     "Ошибка: нельзя переименовать файл\n" + kModuleName + "1",
+     FailureCase::Unchanged, false, true, false},
+    {"LoadCopyFails", platform::Operation::Copy, 1,
+     "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
+     FailureCase::Patched, true, false, false},
+};
+
+class Failure : public patchtest::PatchTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failure, LeavesModuleAsTableSays)
+{
+    const FailureCase& c = GetParam();
+    const std::string strOriginal = DesignerModule(kModule);
+    WriteModule(kModuleName, strOriginal);
+    WriteModule(kModuleName + "0", "an older backup");
+    SetTask(kModuleName, "ПриЗаписи", "КонецПроцедуры", kCode);
+    auto patched = [&](const std::string& strMarker) {
+        return DesignerModule("Процедура ПриЗаписи(Отказ)\r\n" + strMarker + "\r\n" + kCode +
+                              "\r\nКонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n");
+    };
+
+    platform::faults::FailNthCall(c.op, c.nCall);
+    Apply();
+    EXPECT_TRUE(platform::faults::Fired()) << "the failure was injected";
+    platform::faults::Reset();
+
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8(c.strMessage + "\nЗавершено (" + m_task.m_strElapsed + "), статус: ошибка\n"));
+    const std::string strModule = ReadModule(kModuleName);
+    if (c.module == FailureCase::Unchanged) {
+        EXPECT_EQ(strModule, strOriginal);
+    } else {
+        EXPECT_EQ(strModule, Expected(strModule, patched, kCode));
+    }
+    if (c.bBackup) {
+        EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal);
+    }
+    EXPECT_EQ(InDump(kModuleName + "1"), c.bNewTextLeft);
+    if (c.bNewTextLeft) {
+        const std::string strNewText = ReadModule(kModuleName + "1");
+        EXPECT_EQ(strNewText, Expected(strNewText, patched, kCode));
+    }
+    EXPECT_EQ(InDump(kLoadCopyName), c.bLoadCopy);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Failure, ::testing::ValuesIn(kFailureCases),
+                         patchtest::CaseName());
+
+}  // namespace
+
+// ---- the engine against the plain algorithm ---------------------------------------------------------
+
+namespace {
+
+// The insertion as the plain step list states it, on whole 1251 lines in memory: the expected
+// new module text (without the mark), or the error message.
+struct PlainResult {
+    std::string strText;
+    std::string strError;
+};
+
+PlainResult PlainInsertion(const std::vector<std::string>& aLines, const std::string& strSearch1,
+                           const std::string& strSearch2, const std::string& strBlock)
+{
+    std::string strCombined;
+    for (const std::string& strLine : aLines)
+        strCombined += NormalizeText(strLine) + "\xAE";
+    const std::string strNorm1 = NormalizeText(strSearch1);
+    const std::string strNorm2 = NormalizeText(strSearch2);
+    auto marks = [](const std::string& s, std::size_t n) {
+        return static_cast<long>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), '\xAE'));
+    };
+    long nLine1 = 0;
+    long nLine2 = 0;
+    if (!strNorm1.empty()) {
+        const std::size_t nAt = strCombined.find(strNorm1);
+        if (nAt == std::string::npos)
+            return {"", "Ошибка: не найдена строка 1"};
+        nLine1 = marks(strCombined, nAt) + marks(strNorm1, strNorm1.size()) + 1;
+    }
+    if (!strNorm2.empty()) {
+        const std::size_t nAt = strCombined.find(strNorm2);
+        if (nAt == std::string::npos)
+            return {"", "Ошибка: не найдена строка 2"};
+        nLine2 = marks(strCombined, nAt) + 1;
+    }
+    if (!strNorm1.empty() && strNorm2.empty()) {
+        nLine2 = nLine1;
+    } else if (strNorm1.empty() && !strNorm2.empty()) {
+        nLine1 = nLine2 - 1;
+    } else if (!strNorm1.empty()) {
+        if (nLine2 <= nLine1)
+            return {"", "Ошибка: нельзя вставить после строки " + std::to_string(nLine1) + " и перед строкой " +
+                            std::to_string(nLine2)};
+    } else {
+        nLine1 = 0;
+        nLine2 = -1;
+    }
+    std::string strText;
+    for (long i = 1; i <= nLine1; ++i)
+        strText += aLines[static_cast<std::size_t>(i - 1)] + "\r\n";
+    strText += strBlock;
+    if (nLine2 >= 0) {
+        for (long i = std::max(nLine1 + 1, nLine2); i <= static_cast<long>(aLines.size()); ++i)
+            strText += aLines[static_cast<std::size_t>(i - 1)] + "\r\n";
+    }
+    return {strText, ""};
+}
+
+}  // namespace
+
+TEST_F(ApplyInsertTask, AgreesWithPlainAlgorithmOnRandomModules)
+{
+    const char* const apszPieces[] = {"Процедура", "КонецПроцедуры", "Если", "А", "а", "=", " ", "  ", "\t",
+                                      "1", ";", "(", ")", "Ё", "ё", "\xA0", "\r", "Сумма", "x"};
+    std::mt19937 random(20240501);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::string strCode = "\tВставка();";
+    for (int nCase = 0; nCase < 600; ++nCase) {
+        std::vector<std::string> aLines(pick(8));
+        for (std::string& strLine : aLines) {
+            for (std::size_t n = pick(5); n > 0; --n)
+                strLine += apszPieces[pick(std::size(apszPieces))];
+            // A CR that would end the line is part of its line end, not of the line.
+            while (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+        }
+        std::string strModule;
+        for (std::size_t i = 0; i < aLines.size(); ++i) {
+            strModule += aLines[i];
+            const bool bLast = i + 1 == aLines.size();
+            if (!(bLast && !aLines[i].empty() && pick(3) == 0))
+                strModule += pick(2) == 0 ? "\n" : "\r\n";
+        }
+        // Anchors: pieces of the module's own text across line ends, or text it lacks, or none.
+        auto anchor = [&]() -> std::string {
+            switch (pick(4)) {
+            case 0:
+                return "";
+            case 1:
+                return "Нет такого";
+            default: {
+                if (aLines.empty())
+                    return "А";
+                const std::size_t nFirst = pick(aLines.size());
+                const std::size_t nLast = nFirst + pick(std::min<std::size_t>(3, aLines.size() - nFirst));
+                std::string strText;
+                for (std::size_t i = nFirst; i <= nLast; ++i)
+                    strText += (i > nFirst ? "\r\n" : "") + aLines[i];
+                const std::size_t nCut = strText.empty() ? 0 : pick(std::min<std::size_t>(3, strText.size()));
+                return strText.substr(nCut);
+            }
+            }
+        };
+        const std::string strSearch1 = anchor();
+        const std::string strSearch2 = anchor();
+
+        const std::string strOriginal = DesignerModule(strModule);
+        WriteModule(kModuleName, strOriginal);
+        platform::DeleteFile(DumpFile(kModuleName + "0"));
+        SetTask(kModuleName, strSearch1, strSearch2, strCode);
+        m_task.m_strLog.clear();
+        Apply();
+
+        const std::string strActual = ReadModule(kModuleName);
+        const std::string strDate = platform::FormatLocalTime(m_tBefore, "%B %d, %Y");
+        const PlainResult plain = PlainInsertion(aLines, strSearch1, strSearch2,
+                                                 MarkerFor(strCode, strActual.find(strDate) == std::string::npos) +
+                                                     "\r\n" + strCode + "\r\n");
+        const std::string strContext = "case " + std::to_string(nCase) + ": module \"" + Utf8(strModule) +
+                                       "\", anchors \"" + Utf8(strSearch1) + "\" / \"" + Utf8(strSearch2) + "\"";
+        if (plain.strError.empty()) {
+            ASSERT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << strContext << "\n" << Utf8(m_task.m_strLog);
+            ASSERT_EQ(strActual, DesignerModule(plain.strText)) << strContext;
+        } else {
+            ASSERT_EQ(Utf8(m_task.m_strLog).find(Utf8(plain.strError + "\n")), 0u) << strContext << "\n"
+                                                                                  << Utf8(m_task.m_strLog);
+            ASSERT_EQ(strActual, strOriginal) << strContext;
+        }
+    }
+}

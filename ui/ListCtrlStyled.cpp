@@ -1,0 +1,169 @@
+#include "ui/ListCtrlStyled.h"
+
+#include <atomic>
+
+#include "ui/ListViewModel.h"
+#include "ui/WindowSeam.h"
+
+namespace {
+
+std::atomic<long> g_nLiveRecords{0};
+
+// The row records travel as the list-view item's data, so their owner is the row: made here,
+// released only by FreeItemRecord.
+iLS_item* NewItemRecord()
+{
+    ++g_nLiveRecords;
+    return std::make_unique<iLS_item>().release();
+}
+
+// The selection colours of a standard Windows theme, for a list built before any window services
+// exist (the main dialog object is constructed before the back-end starts).
+constexpr Colour kDefaultSelBack = Rgb(0, 120, 215);
+constexpr Colour kDefaultSelText = Rgb(255, 255, 255);
+
+}  // namespace
+
+long LiveItemRecords()
+{
+    return g_nLiveRecords;
+}
+
+CListCtrlStyled::CListCtrlStyled()
+    : m_crSelBack(HasUi() ? Ui().SystemColour(kColourHighlight) : kDefaultSelBack),
+      m_crSelText(HasUi() ? Ui().SystemColour(kColourHighlightText) : kDefaultSelText),
+      m_pOwnModel(std::make_unique<ListViewModel>()),
+      m_pView(m_pOwnModel.get())
+{
+}
+
+CListCtrlStyled::~CListCtrlStyled()
+{
+    // An attached list-view frees its records when its window is destroyed; the own model has
+    // no window, so its rows are released here.
+    if (m_pView == m_pOwnModel.get())
+        OnDestroy();
+}
+
+void CListCtrlStyled::Attach(IListView* pView)
+{
+    IListView* pNew = pView != nullptr ? pView : m_pOwnModel.get();
+    if (pNew == m_pView)
+        return;
+    // The rows do not move to the new list-view; their records are released before the switch,
+    // as the destroy handling of the list-view being left would.
+    OnDestroy();
+    m_pView = pNew;
+}
+
+int CListCtrlStyled::InsertItem(const ListItem& item)
+{
+    iLS_item* pRecord = NewItemRecord();
+    if (item.mask & ListParam) {
+        pRecord->lParam = item.lParam;
+        pRecord->bParamSet = true;
+        pRecord->nTag = item.iImage;
+    }
+    ListItem request = item;
+    request.mask |= ListParam;
+    request.lParam = reinterpret_cast<std::intptr_t>(pRecord);
+    const int nIndex = m_pView->InsertItem(request);
+    // A row that was not inserted cannot carry its record: release it now.
+    if (nIndex < 0)
+        FreeItemRecord(pRecord);
+    return nIndex;
+}
+
+bool CListCtrlStyled::SetItem(const ListItem& item)
+{
+    if (!(item.mask & ListParam))
+        return m_pView->SetItem(item);
+    if (iLS_item* pRecord = GetItemRecord(item.iItem)) {
+        pRecord->lParam = item.lParam;
+        pRecord->bParamSet = true;
+    }
+    ListItem request = item;
+    request.mask &= ~static_cast<unsigned>(ListParam);
+    return m_pView->SetItem(request);
+}
+
+int CListCtrlStyled::InsertColumn(int iColumn, const std::string& strHeading, int nWidth)
+{
+    return m_pView->InsertColumn(iColumn, strHeading, nWidth);
+}
+
+void CListCtrlStyled::FreeItemRecord(iLS_item* pRecord)
+{
+    if (pRecord == nullptr)
+        return;
+    std::unique_ptr<iLS_item> owned(pRecord);
+    --g_nLiveRecords;
+}
+
+iLS_item* CListCtrlStyled::GetItemRecord(int iItem) const
+{
+    ListItem item;
+    item.mask = ListParam;
+    item.iItem = iItem;
+    if (!m_pView->GetItem(item))
+        return nullptr;
+    return reinterpret_cast<iLS_item*>(item.lParam);
+}
+
+int CListCtrlStyled::GetItemTag(int iItem) const
+{
+    const iLS_item* pRecord = GetItemRecord(iItem);
+    return (pRecord != nullptr && pRecord->bParamSet) ? pRecord->nTag : 0;
+}
+
+unsigned CListCtrlStyled::OnCustomDraw(ListCustomDraw& draw)
+{
+    const int nRow = static_cast<int>(draw.dwItemSpec);
+    switch (draw.dwDrawStage) {
+    case DrawPrePaint:
+        return DrawNotifyItemDraw;
+    case DrawItemPrePaint: {
+        unsigned nResult = DrawNotifySubItemDraw;
+        m_bSelected = (m_pView->GetItemState(nRow, ListSelected) & ListSelected) != 0;
+        if (m_bSelected) {
+            // Painted as unselected by the list-view, in our colours; selected again afterwards.
+            m_pView->SetItemState(nRow, 0, ListSelected);
+            nResult |= DrawNotifyPostPaint;
+        }
+        SetDrawColours(draw);
+        return nResult;
+    }
+    case DrawSubItem | DrawItemPrePaint:
+        SetDrawColours(draw);
+        return DrawDoDefault;
+    case DrawItemPostPaint:
+        if (m_bSelected) {
+            m_bSelected = false;
+            m_pView->SetItemState(nRow, ListSelected, ListSelected);
+        }
+        return DrawDoDefault;
+    default:
+        return DrawDoDefault;
+    }
+}
+
+void CListCtrlStyled::SetDrawColours(ListCustomDraw& draw) const
+{
+    if (m_bSelected) {
+        draw.clrText = m_crSelText;
+        draw.clrTextBk = m_crSelBack;
+    } else {
+        draw.clrText = m_pView->GetTextColor();
+        draw.clrTextBk = m_pView->GetTextBkColor();
+    }
+}
+
+void CListCtrlStyled::OnDestroy()
+{
+    const int nCount = m_pView->GetItemCount();
+    for (int i = 0; i < nCount; ++i) {
+        FreeItemRecord(GetItemRecord(0));
+        m_pView->DeleteItem(0);
+    }
+    m_pView->DeleteAllItems();
+}

@@ -1,0 +1,68 @@
+#include <climits>
+
+#include "app/MyZarnellDlg.h"
+#include "project/TextValues.h"
+
+namespace {
+
+constexpr std::size_t kCellChars = 20;
+
+// The task number of an entry name: the value of its leading decimal digits, 0 without any. A
+// number too large for an int is held at the largest int rather than wrapped into another task's.
+int TaskNumberOf(const std::string& strName)
+{
+    long long nValue = 0;
+    for (char ch : strName) {
+        if (ch < '0' || ch > '9')
+            break;
+        nValue = nValue * 10 + (ch - '0');
+        if (nValue > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(nValue);
+}
+
+}  // namespace
+
+void CMyZarnellDlg::LoadTaskList()
+{
+    while (m_listTasks.GetItemCount() > 0) {
+        CListCtrlStyled::FreeItemRecord(m_listTasks.GetItemRecord(0));
+        if (!m_listTasks.DeleteItem(0))
+            break;
+    }
+
+    const long nSection = m_iniProject.FindSection("file");
+    if (nSection >= 0) {
+        const unsigned iSection = static_cast<unsigned>(nSection);
+        for (unsigned k = 0; k < m_iniProject.GetEntryCount(iSection); ++k) {
+            const std::string strName = m_iniProject.GetEntryName(iSection, k);
+            const int nRow = static_cast<int>(k);
+            const int nTask = TaskNumberOf(strName);
+            SetTaskCell(nRow, 0, m_iniProject.GetEntryValue(iSection, k, std::string()), nTask);
+            SetTaskCell(nRow, 1, m_iniProject.GetString("str1", strName, std::string()), nTask);
+            SetTaskCell(nRow, 2, m_iniProject.GetString("insert", strName, std::string()), nTask);
+            SetTaskCell(nRow, 3, m_iniProject.GetString("str2", strName, std::string()), nTask);
+            if (m_iniProject.GetInt("check", strName, 0) != 0)
+                m_listTasks.SetCheck(nRow, true);
+        }
+    }
+    UpdateData(false);
+}
+
+void CMyZarnellDlg::SetTaskCell(int nRow, int nColumn, const std::string& strText, int nTask)
+{
+    ListItem item;
+    item.iItem = nRow;
+    item.strText = Trim(strText).substr(0, kCellChars);
+    if (nColumn == 0) {
+        item.mask = ListText | ListParam;
+        item.lParam = nRow;
+        item.iImage = nTask;
+        m_listTasks.InsertItem(item);
+    } else {
+        item.mask = ListText;
+        item.iSubItem = nColumn;
+        m_listTasks.SetItem(item);
+    }
+}
