@@ -22,15 +22,24 @@ endfunction()
 
 # A GoogleTest executable. Natively every test becomes a CTest test; under the cross build each
 # executable is one CTest test run through the Wine emulator (a Wine start per test would be slow).
+# Optional PROPERTIES ... are set on every test (natively) or on the one test (cross build).
 function(zarnell_add_gtest target)
-    add_executable(${target} ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
     zarnell_target_options(${target})
     target_link_libraries(${target} PRIVATE zarnell_test_support zarnell_core zarnell_headless
         zarnell_platform GTest::gtest GTest::gtest_main)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+        if(ARG_PROPERTIES)
+            set_tests_properties(${target} PROPERTIES ${ARG_PROPERTIES})
+        endif()
     else()
         include(GoogleTest)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+        if(ARG_PROPERTIES)
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+        else()
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+        endif()
     endif()
 endfunction()

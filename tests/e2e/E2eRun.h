@@ -1,0 +1,72 @@
+// One end-to-end run folder: a sample infobase made by the stand-in Designer, a project file as a
+// user leaves it, and the built program started there, natively or under Wine.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Process.h"
+
+namespace e2e {
+
+enum class Flavour { Native, Wine };
+
+const char* FlavourName(Flavour flavour);
+
+// The folder of the Windows build, or empty when the test script did not give one.
+std::string WindowsBuild();
+
+struct InsertionTask {
+    std::string strFile;     // code page 1251, as every text below
+    std::string strSearch1;  // multi-line texts with CR LF
+    std::string strCode;
+    std::string strSearch2;
+    bool bActive = true;
+};
+
+class CE2eRun {
+public:
+    CE2eRun(Flavour flavour, const std::string& strName);
+    ~CE2eRun();
+    CE2eRun(const CE2eRun&) = delete;
+    CE2eRun& operator=(const CE2eRun&) = delete;
+
+    // The run's folder (a Linux path) and a path inside it as the program sees it.
+    const std::string& Dir() const { return m_strDir; }
+    std::string Path(const std::string& strName) const { return m_strDir + "/" + strName; }
+    std::string ProgramPath(const std::string& strName) const;
+
+    // Module folder "modules" → infobase "base/1Cv8.1CD" with one user, by the stand-in itself.
+    void MakeInfobase(const std::map<std::string, std::string>& modules, const std::string& strUser,
+                      const std::string& strPassword);
+
+    // The project file: header, values (the settings given, others empty), tasks.
+    void WriteProject(const std::string& strName, const std::map<std::string, std::string>& values,
+                      const std::vector<InsertionTask>& tasks);
+    // The settings of a working project on this run's infobase with the switches "01111 1" given
+    // as a text of six digits for b_loadcf, b_dump, b_insert, b_load, b_check, b_update.
+    std::map<std::string, std::string> Settings(const std::string& strSwitches, const std::string& strUser,
+                                                const std::string& strPassword) const;
+
+    // Runs the program (Zarnell.exe under Wine, or zarnell) in the run's folder.
+    ProcessResult RunZarnell(const std::vector<std::string>& args, int nTimeoutSeconds = 120);
+    // The same in the background, for runs that wait for a message box.
+    std::vector<std::string> ZarnellCommand(const std::vector<std::string>& args) const;
+    // zdriver.exe (Wine only) with its arguments.
+    ProcessResult Drive(const std::vector<std::string>& args, int nTimeoutSeconds = 60);
+
+    // A module's text as the stand-in shows it (code page 1251, LF line ends); bDatabase: of the
+    // database configuration, else of the configuration.
+    std::string ModuleText(const std::string& strModule, bool bDatabase) const;
+
+    std::string Bytes(const std::string& strName) const;
+    bool Exists(const std::string& strName) const;
+    std::vector<std::string> Entries() const;
+
+private:
+    Flavour m_flavour;
+    std::string m_strDir;
+};
+
+}  // namespace e2e

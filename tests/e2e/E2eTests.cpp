@@ -1,0 +1,179 @@
+// The built programs as an administrator starts them: exit code, run log, project file and the
+// infobase afterwards. Every test runs the Linux zarnell and Zarnell.exe under Wine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "platform/Codepage.h"
+#include "tests/e2e/E2eRun.h"
+
+namespace e2e {
+namespace {
+
+const char kModule[] = "Документ.Заказ.МодульОбъекта";
+const char kUser[] = "Администратор";
+const char kPassword[] = "пароль 7";
+const std::string kModuleText =
+    "Процедура ПриЗаписи(Отказ)\r\n"
+    "\tЕсли Отказ Тогда\r\n"
+    "\t\tВозврат;\r\n"
+    "\tКонецЕсли;\r\n"
+    "КонецПроцедуры\r\n";
+const char kLogLine[] = "\tЗаписьЖурналаРегистрации(\"Заказ\", , , Ссылка);";
+
+InsertionTask LogTask(const std::string& strCode = kLogLine)
+{
+    return {std::string(kModule) + ".txt", "Процедура ПриЗаписи(Отказ)", strCode, "", true};
+}
+
+std::string Lf(std::string strText)
+{
+    std::string strResult;
+    for (char ch : strText) {
+        if (ch != '\r')
+            strResult += ch;
+    }
+    return strResult;
+}
+
+class E2eTest : public ::testing::TestWithParam<Flavour> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Flavour::Wine && WindowsBuild().empty()) {
+            if (std::getenv("ZARNELL_REQUIRE_WINE") != nullptr)
+                FAIL() << "ZARNELL_WINDOWS_BUILD is not set";
+            GTEST_SKIP() << "no Windows build given (ZARNELL_WINDOWS_BUILD)";
+        }
+    }
+    bool Wine() const { return GetParam() == Flavour::Wine; }
+};
+
+TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedWithExitCodeZeroAndNoFile)
+{
+    CE2eRun run(GetParam(), "extension");
+    const std::string strMessage = platform::Cp1251ToUtf8("Файл \"x.txt\" должен иметь расширение \".ini\"");
+    if (Wine()) {
+        CBackgroundProcess zarnell(run.ZarnellCommand({"x.txt"}), run.Dir());
+        const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
+        EXPECT_EQ(box.nExitCode, 0) << "no message box came";
+        EXPECT_EQ(box.strStdout, strMessage + "\n");
+        const ProcessResult result = zarnell.Wait(60);
+        EXPECT_EQ(result.nExitCode, 0);
+    } else {
+        const ProcessResult result = run.RunZarnell({"x.txt"});
+        EXPECT_EQ(result.nExitCode, 0);
+        EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
+    }
+    EXPECT_TRUE(run.Entries().empty()) << "no log and no project file";
+}
+
+TEST_P(E2eTest, NewProjectIsCreatedWithItsMessageAndARunWithoutJobsFails)
+{
+    CE2eRun run(GetParam(), "new");
+    const std::string strMessage = platform::Cp1251ToUtf8("Не найден \"new.ini\" файл, создан новый.");
+    ProcessResult result;
+    if (Wine()) {
+        CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "new.ini"}), run.Dir());
+        // A real window that waits: the file is written only once the message has been answered.
+        const ProcessResult box = run.Drive({"read-box", "--timeout-ms", "30000"});
+        EXPECT_EQ(box.strStdout, strMessage + "\n");
+        EXPECT_FALSE(run.Exists("new.ini"));
+        EXPECT_EQ(run.Drive({"answer-box", "--button", "1"}).nExitCode, 0);
+        result = zarnell.Wait(60);
+    } else {
+        result = run.RunZarnell({"/p", "new.ini"});
+        EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
+    }
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_EQ(run.Bytes("Zarnell.txt"), "Нет выбранных заданий!");
+    // The pipeline saved the project once: the new file's layout with the default dump folder.
+    const std::string strDump = run.ProgramPath("");
+    const std::string strExpected = "[header]\r\nver=1.0.0.1\r\n\r\n[values]\r\nc_path_exe=\r\nc_path_1cd=\r\nc_path_mod=" +
+                                    strDump.substr(0, strDump.size() - 1) + "\\_Modules\r\nc_path_cfg=\r\nc_name=\r\nc_pasw=\r\n"
+                                    "b_dump=0\r\nb_insert=0\r\nb_load=0\r\nb_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n";
+    EXPECT_EQ(run.Bytes("new.ini"), strExpected);
+}
+
+TEST_P(E2eTest, JobsOneToFivePutTheBlockIntoTheDatabaseConfiguration)
+{
+    CE2eRun run(GetParam(), "success");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    ASSERT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr;
+
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    const std::regex layout(
+        "\r\n1\\) \\d\\d:\\d\\d:\\d\\d Выгрузить файлы конфигурации...\r\nЗадание выполнено успешно\\."
+        "\r\n2\\) \\d\\d:\\d\\d:\\d\\d Изменить файлы конфигурации...\r\nЗадание выполнено успешно\\.\r\n\r\n"
+        "Документ\\.Заказ\\.МодульОбъекта\\.txt\r\nЗавершено \\(hours: 00, mins: 00, secs: \\d\\d\\), статус: успех\r\n"
+        "\r\n3\\) \\d\\d:\\d\\d:\\d\\d Загрузить файлы конфигурации...\r\nСоздана резервная копия базы:\r\n[^\r\n]+1Cv8\\.1CD0\r\n"
+        "Задание выполнено успешно\\."
+        "\r\n4\\) \\d\\d:\\d\\d:\\d\\d Синтаксическая проверка модулей\r\nЗадание выполнено успешно\\."
+        "\r\n5\\) \\d\\d:\\d\\d:\\d\\d Обновить конфигурацию базы данных\r\nЗадание выполнено успешно\\."
+        "\r\nПрограмма завершилась с кодом 0 \\(успех\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n");
+    EXPECT_TRUE(std::regex_match(strLog, layout)) << platform::Cp1251ToUtf8(strLog);
+
+    const std::string strApplied = run.ModuleText(kModule, true);
+    EXPECT_NE(strApplied.find(Lf(kLogLine)), std::string::npos) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_EQ(strApplied, run.ModuleText(kModule, false));
+    // The password is in the project file as typed and nowhere in the log.
+    EXPECT_EQ(strLog.find(kPassword), std::string::npos);
+    EXPECT_NE(run.Bytes("x.ini").find(std::string("c_pasw=") + kPassword + "\r\n"), std::string::npos);
+}
+
+TEST_P(E2eTest, ABlockThatBreaksTheSyntaxFailsTheCheckAndIsRolledBack)
+{
+    CE2eRun run(GetParam(), "broken");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask("\tЕсли Отказ Тогда")});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    for (const char* pszPart : {"\r\n4) ", "Задание не выполнено:\r\n{документ.заказ.модульобъекта(",
+                                "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n",
+                                "Восстановление (Rollback) выполнено успешно.\r\n"})
+        EXPECT_NE(strLog.find(pszPart), std::string::npos) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
+    EXPECT_EQ(strLog.find("\r\n5) "), std::string::npos);
+    EXPECT_TRUE(std::regex_search(strLog, std::regex("\r\nПрограмма завершилась с кодом 1 \\(ошибка\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n$")));
+    EXPECT_EQ(run.ModuleText(kModule, false), Lf(kModuleText));
+    EXPECT_EQ(run.ModuleText(kModule, true), Lf(kModuleText));
+}
+
+TEST_P(E2eTest, AWrongPasswordFailsTheDumpAndNothingElseRuns)
+{
+    CE2eRun run(GetParam(), "password");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, "не тот"), {LogTask()});
+    const std::string strBase = run.Bytes("base/1Cv8.1CD");
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1);
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_NE(strLog.find("Задание не выполнено:\r\nИдентификация пользователя не выполнена\r\n"), std::string::npos)
+        << platform::Cp1251ToUtf8(strLog);
+    EXPECT_EQ(strLog.find("\r\n2) "), std::string::npos);
+    EXPECT_EQ(strLog.find("Rollback"), std::string::npos);
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
+    EXPECT_FALSE(run.Exists("base/1Cv8.1CD0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, E2eTest, ::testing::Values(Flavour::Native, Flavour::Wine),
+                         [](const ::testing::TestParamInfo<Flavour>& flavour) { return FlavourName(flavour.param); });
+
+TEST(E2eLinuxBuild, StartedWithoutTheSwitchItSaysSoAndTouchesNothing)
+{
+    CE2eRun run(Flavour::Native, "nowindow");
+    const ProcessResult result = run.RunZarnell({"x.ini"});
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_NE(result.strStderr.find("/p"), std::string::npos) << result.strStderr;
+    EXPECT_TRUE(run.Entries().empty());
+}
+
+}  // namespace
+}  // namespace e2e
