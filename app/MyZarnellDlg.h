@@ -35,6 +35,7 @@ public:
     void OnCancel() override;
     bool OnSysCommand(unsigned nId) override;
     int OnListNotify(int nCtrlId, int nCode, int nItem) override;
+    unsigned OnListCustomDraw(int nCtrlId, ListCustomDraw& draw) override;
     void SetupTaskList();
     void ViewLog();
     // nButton: IDC_BUT_PATH_EXE, IDC_BUT_PATH_1CD or IDC_BUT_PATH_CFG.

@@ -30,6 +30,10 @@ wine_session_start() {
         LC_ALL=ru_RU.UTF-8 wineboot -i >/dev/null 2>&1 || true
     fi
     LC_ALL=ru_RU.UTF-8 wineserver -p
+    # The first Wine program of a session starts Wine's own services, which inherit its standard
+    # streams and outlive it: start them here with no streams, so that no test runner waits for a
+    # pipe that a service still holds open.
+    LC_ALL=ru_RU.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     export ZARNELL_WINE_SESSION=1
 }
 

@@ -8,6 +8,7 @@
 #include "ui/WindowSeam.h"
 
 class IListView;
+struct ListCustomDraw;
 
 class CDialogBase {
 public:
@@ -76,6 +77,9 @@ public:
     // A list-view notification (double-click with the clicked row, or a column click); the
     // result code of the handler.
     virtual int OnListNotify(int /*nCtrlId*/, int /*nCode*/, int /*nItem*/) { return 0; }
+    // The custom draw of a list control of ListControls(), reflected to the list object that paints
+    // it; returns the draw result code (0: the list-view's default drawing).
+    virtual unsigned OnListCustomDraw(int /*nCtrlId*/, ListCustomDraw& /*draw*/) { return 0; }
 
 private:
     int m_nTemplateId;

@@ -1,0 +1,134 @@
+#include "ui/win32/Win32Ui.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "ui/win32/Win32Dialog.h"
+#include "ui/win32/Win32Handles.h"
+#include "ui/win32/Win32Text.h"
+
+// <windows.h> would rename the seam's MessageBox to MessageBoxW.
+#undef MessageBox
+
+namespace win32 {
+
+static_assert(MsgYesNoCancel == MB_YESNOCANCEL && MsgYesNo == MB_YESNO && MsgIconError == MB_ICONERROR &&
+                  MsgIconQuestion == MB_ICONQUESTION && MsgIconWarning == MB_ICONWARNING &&
+                  MsgIconInformation == MB_ICONINFORMATION,
+              "message-box flags pass through unchanged");
+static_assert(ResultOk == IDOK && ResultCancel == IDCANCEL && ResultYes == IDYES && ResultNo == IDNO,
+              "dialog results pass through unchanged");
+static_assert(kColourHighlight == COLOR_HIGHLIGHT && kColourHighlightText == COLOR_HIGHLIGHTTEXT,
+              "colour indices pass through unchanged");
+
+namespace {
+
+// The caption of every message box: the program's name, as the class library gives it.
+constexpr const wchar_t* kBoxCaption = L"Zarnell";
+
+int g_nWaitDepth = 0;
+HCURSOR g_hCursorBeforeWait = nullptr;
+
+}  // namespace
+
+bool WaitCursorShown()
+{
+    return g_nWaitDepth > 0;
+}
+
+int CWin32Ui::MessageBox(const std::string& strText, unsigned nFlags)
+{
+    return MessageBoxW(GetActiveWindow(), Wide(strText).c_str(), kBoxCaption, nFlags);
+}
+
+void CWin32Ui::BeginWaitCursor()
+{
+    HCURSOR hPrevious = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (g_nWaitDepth++ == 0)
+        g_hCursorBeforeWait = hPrevious;
+}
+
+void CWin32Ui::EndWaitCursor()
+{
+    if (g_nWaitDepth == 0)
+        return;
+    if (--g_nWaitDepth == 0)
+        SetCursor(g_hCursorBeforeWait != nullptr ? g_hCursorBeforeWait : LoadCursorW(nullptr, IDC_ARROW));
+}
+
+bool CWin32Ui::ChooseFile(const FileDialogRequest& request, std::string& strPath)
+{
+    strPath.clear();
+    // The class library's filter form: '|' separates description and pattern and ends the list.
+    std::wstring strFilter = Wide(request.strFilter);
+    for (wchar_t& ch : strFilter) {
+        if (ch == L'|')
+            ch = L'\0';
+    }
+    strFilter.push_back(L'\0');
+    const std::wstring strInitialDir = Wide(request.strInitialDir);
+    std::vector<wchar_t> aFile(request.nFileBuffer > 0 ? request.nFileBuffer : 1, L'\0');
+    std::vector<wchar_t> aTitle(request.nTitleBuffer > 0 ? request.nTitleBuffer : 1, L'\0');
+
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = strFilter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = aFile.data();
+    ofn.nMaxFile = static_cast<DWORD>(aFile.size());
+    if (request.nTitleBuffer > 0) {
+        ofn.lpstrFileTitle = aTitle.data();
+        ofn.nMaxFileTitle = static_cast<DWORD>(aTitle.size());
+    }
+    ofn.lpstrInitialDir = strInitialDir.empty() ? nullptr : strInitialDir.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | (request.bOverwritePrompt ? OFN_OVERWRITEPROMPT : 0);
+    if (!GetOpenFileNameW(&ofn))
+        return false;
+    strPath = Narrow(aFile.data());
+    return true;
+}
+
+bool CWin32Ui::ChooseFolder(const std::string& strTitle, std::string& strPath)
+{
+    strPath.clear();
+    HWND hwndOwner = GetActiveWindow();
+    CItemIdList root;
+    SHGetSpecialFolderLocation(hwndOwner, CSIDL_DRIVES, root.Receive());
+    const std::wstring strWideTitle = Wide(strTitle);
+    wchar_t szDisplayName[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.hwndOwner = hwndOwner;
+    info.pidlRoot = root.Get();
+    info.pszDisplayName = szDisplayName;
+    info.lpszTitle = strWideTitle.c_str();
+    CItemIdList chosen(SHBrowseForFolderW(&info));
+    if (chosen.Get() == nullptr)
+        return false;
+    wchar_t szPath[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(chosen.Get(), szPath))
+        strPath = Narrow(szPath);
+    return true;
+}
+
+void CWin32Ui::ShellOpen(const std::string& strFile)
+{
+    ShellExecuteW(GetActiveWindow(), L"open", Wide(strFile).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+int CWin32Ui::RunModal(CDialogBase& dialog)
+{
+    return RunModalDialog(dialog);
+}
+
+std::uint32_t CWin32Ui::SystemColour(int nIndex)
+{
+    return GetSysColor(nIndex);
+}
+
+}  // namespace win32
