@@ -12,6 +12,8 @@ trap wine_session_stop EXIT
 
 export ZARNELL_WINDOWS_BUILD=$ZARNELL_ROOT/build/windows
 export ZARNELL_WINE_RUN=$ZARNELL_ROOT/scripts/wine-run
+# The end-to-end tests fail, rather than skip, when the Windows build is not there.
+export ZARNELL_REQUIRE_WINE=1
 
 failed=()
 step() {

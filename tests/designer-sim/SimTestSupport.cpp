@@ -11,31 +11,14 @@
 
 namespace simtest {
 
-namespace {
-
-std::string BuildPath(std::string strPath)
-{
-#ifdef _WIN32
-    if (!strPath.empty() && strPath[0] == '/')
-        strPath = "Z:" + strPath;
-    for (char& ch : strPath) {
-        if (ch == '/')
-            ch = '\\';
-    }
-#endif
-    return platform::Utf8ToCp1251(strPath);
-}
-
-}  // namespace
-
 std::string SimProgram()
 {
-    return BuildPath(DESIGNER_SIM_EXE);
+    return testsupport::BuildPath(DESIGNER_SIM_EXE);
 }
 
 std::string SampleFolder()
 {
-    return BuildPath(DESIGNER_SIM_SAMPLE);
+    return testsupport::BuildPath(DESIGNER_SIM_SAMPLE);
 }
 
 int RunSim(const std::string& strArguments)

@@ -6,20 +6,6 @@ namespace designertest {
 
 const char kPassword[] = "Секрет-7";
 
-std::string ProgramPath(const std::string& strBuildPath)
-{
-    std::string strPath = strBuildPath;
-#ifdef _WIN32
-    if (!strPath.empty() && strPath[0] == '/')
-        strPath = "Z:" + strPath;
-    for (char& ch : strPath) {
-        if (ch == '/')
-            ch = '\\';
-    }
-#endif
-    return strPath;
-}
-
 void DesignerTest::SetUp()
 {
     HeadlessTest::SetUp();
@@ -31,7 +17,7 @@ void DesignerTest::SetUp()
     m_dlg.m_strStartDir = platform::GetCurrentDirectory();
     m_dlg.m_strProjectFile = "Zarnell.ini";
     m_dlg.m_iniProject.SetPath(Start("Zarnell.ini"));
-    m_dlg.c_path_exe = ProgramPath(ZARNELL_DESIGNER_STUB);
+    m_dlg.c_path_exe = testsupport::BuildPath(ZARNELL_DESIGNER_STUB);
     m_dlg.c_path_1cd = Start("base\\1Cv8.1CD");
     m_dlg.c_path_mod = Start("dump");
     m_dlg.c_name = "Администратор";

@@ -12,8 +12,6 @@
 namespace designertest {
 
 // A program path that the build knows as a Unix path, as the program under test must write it: on
-// the Windows build run under Wine a Unix path is reached through drive Z:.
-std::string ProgramPath(const std::string& strBuildPath);
 
 // The password of the fixture: it must never be seen outside the Designer's command line.
 extern const char kPassword[];

@@ -196,7 +196,7 @@ protected:
 
     testsupport::CTempDir m_start{"pipeline"};
     testsupport::CCurrentDir m_current{m_start.Path()};
-    const std::string m_strSim = designertest::ProgramPath(ZARNELL_SIM);
+    const std::string m_strSim = testsupport::BuildPath(ZARNELL_SIM);
     std::string m_strInfobaseBefore;
 };
 

@@ -7,20 +7,9 @@
 
 namespace {
 
-// The child's path as the build knows it; in the Windows build run under Wine, a Unix path is
-// reached through drive Z:.
 std::string ChildProgram()
 {
-    std::string strPath = ZARNELL_TEST_CHILD;
-#ifdef _WIN32
-    if (!strPath.empty() && strPath[0] == '/')
-        strPath = "Z:" + strPath;
-    for (char& ch : strPath) {
-        if (ch == '/')
-            ch = '\\';
-    }
-#endif
-    return strPath;
+    return testsupport::BuildPath(ZARNELL_TEST_CHILD);
 }
 
 class RunAndWaitTest : public ::testing::Test {

@@ -73,6 +73,20 @@ bool Exists(const std::string& strPath)
     return platform::FileExists(strPath);
 }
 
+std::string BuildPath(const std::string& strUtf8Path)
+{
+    std::string strPath = strUtf8Path;
+#ifdef _WIN32
+    if (!strPath.empty() && strPath[0] == '/')
+        strPath = "Z:" + strPath;
+    for (char& ch : strPath) {
+        if (ch == '/')
+            ch = '\\';
+    }
+#endif
+    return platform::Utf8ToCp1251(strPath);
+}
+
 std::string Utf8(const std::string& strCp1251)
 {
     return platform::Cp1251ToUtf8(strCp1251);

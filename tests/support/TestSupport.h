@@ -43,6 +43,10 @@ std::string ReadBytes(const std::string& strPath);
 void WriteBytes(const std::string& strPath, const std::string& strBytes);
 bool Exists(const std::string& strPath);
 
+// A path the build system knows (a Linux path in UTF-8) as the program under test sees it: in the
+// Windows build run under Wine, the Linux root is drive Z: and the separator a backslash.
+std::string BuildPath(const std::string& strUtf8Path);
+
 // A 1251 text as UTF-8, for readable failure messages.
 std::string Utf8(const std::string& strCp1251);
 
