@@ -86,7 +86,7 @@ TEST_F(DesignerCommandTest, EachJobShowsItsCommandMaskedAndPassesItWhole)
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
-        platform::DeleteFile(Start("stub-calls.txt"));
+        ClearCalls();
         m_ui.m_aBoxes.clear();
         (m_dlg.*c.job)();
         const std::string strShown = ShownBase() + c.strShownTail;
@@ -250,7 +250,7 @@ TEST_F(DesignerCommandTest, JobWithAQuoteInASettingItUsesNeverStartsTheDesigner)
             m_dlg.m_strCmdLine = strShownBefore;
             m_dlg.*setting.pMember = setting.strValue;
             testsupport::WriteBytes(Start("dump\\Модуль.txt"), "module");
-            platform::DeleteFile(Start("stub-calls.txt"));
+            ClearCalls();
             platform::DeleteFile(Start("base\\1Cv8.1CD0"));
             m_dlg.m_strInfobaseCopy.clear();
             m_ui.m_aBoxes.clear();
@@ -267,7 +267,8 @@ TEST_F(DesignerCommandTest, JobWithAQuoteInASettingItUsesNeverStartsTheDesigner)
                 EXPECT_TRUE(testsupport::Exists(Start("dump\\Модуль.txt")));
                 EXPECT_FALSE(testsupport::Exists(Start("base\\1Cv8.1CD0")));
             } else {
-                EXPECT_NE(Calls(), "");
+                EXPECT_NE(Calls(), "")
+                    << (m_ui.m_aBoxes.empty() ? std::string() : testsupport::Utf8(m_ui.m_aBoxes.back().strText));
             }
             m_dlg.*setting.pMember = strSaved;
         }

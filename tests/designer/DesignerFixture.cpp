@@ -42,6 +42,11 @@ std::string DesignerTest::Calls() const
     return strCalls;
 }
 
+void DesignerTest::ClearCalls() const
+{
+    testsupport::WriteBytes(Start("stub-calls.txt"), "");
+}
+
 void DesignerTest::BeginPipeline()
 {
     ASSERT_TRUE(m_dlg.m_runLog.Open(m_dlg.m_strLogFile));

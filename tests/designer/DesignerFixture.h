@@ -27,6 +27,9 @@ protected:
     void Answer(const std::string& strCommand, const std::string& strBytes) const;
     // What the stub was started with, one line per start; empty when it never ran.
     std::string Calls() const;
+    // Empties the record of calls. It is truncated, not deleted: under Wine a file that the previous
+    // Designer run still holds while it ends cannot be created anew at once after a delete.
+    void ClearCalls() const;
 
     // As RunAll sets it up: the run log open and m_bJobOk set.
     void BeginPipeline();

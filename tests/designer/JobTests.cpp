@@ -128,7 +128,7 @@ TEST_F(JobTest, LoadJobStopsEarlyOnlyInAPipelineWithNothingChangedAndNoCfgLoad)
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
-        platform::DeleteFile(Start("stub-calls.txt"));
+        ClearCalls();
         m_dlg.b_load = m_dlg.b_check = m_dlg.b_update = 1;
         m_dlg.b_loadcf = c.nLoadCf;
         m_dlg.m_bNoChanges = c.bNoChanges;
