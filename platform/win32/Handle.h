@@ -5,16 +5,25 @@
 
 namespace platform {
 
-// A kernel object handle closed by CloseHandle (process, thread, file).
-class CHandle {
+// The one owner of a handle of some kind. Traits name the kind:
+//   using Type = ...;                 the handle type
+//   static Type Invalid();            what an empty owner holds
+//   static bool IsValid(Type handle); false for every value that owns nothing
+//   static void Close(Type handle);   frees a valid handle
+// Copies are refused (a copy would close the handle twice); a move hands the handle over and
+// leaves the source empty.
+template <typename Traits>
+class CUniqueHandle {
 public:
-    CHandle() = default;
-    explicit CHandle(HANDLE hHandle) : m_hHandle(hHandle) {}
-    ~CHandle() { Close(); }
-    CHandle(const CHandle&) = delete;
-    CHandle& operator=(const CHandle&) = delete;
-    CHandle(CHandle&& other) noexcept : m_hHandle(other.Detach()) {}
-    CHandle& operator=(CHandle&& other) noexcept
+    using Type = typename Traits::Type;
+
+    CUniqueHandle() = default;
+    explicit CUniqueHandle(Type hHandle) : m_hHandle(hHandle) {}
+    ~CUniqueHandle() { Close(); }
+    CUniqueHandle(const CUniqueHandle&) = delete;
+    CUniqueHandle& operator=(const CUniqueHandle&) = delete;
+    CUniqueHandle(CUniqueHandle&& other) noexcept : m_hHandle(other.Detach()) {}
+    CUniqueHandle& operator=(CUniqueHandle&& other) noexcept
     {
         if (this != &other) {
             Close();
@@ -23,55 +32,60 @@ public:
         return *this;
     }
 
-    HANDLE Get() const { return m_hHandle; }
-    bool IsValid() const { return m_hHandle != nullptr && m_hHandle != INVALID_HANDLE_VALUE; }
-    HANDLE Detach()
+    Type Get() const { return m_hHandle; }
+    bool IsValid() const { return Traits::IsValid(m_hHandle); }
+    // Gives the handle up without closing it; the owner is empty afterwards.
+    Type Detach()
     {
-        HANDLE hHandle = m_hHandle;
-        m_hHandle = nullptr;
+        const Type hHandle = m_hHandle;
+        m_hHandle = Traits::Invalid();
         return hHandle;
     }
+    // Closes the handle if it is valid; the owner is empty afterwards.
     void Close()
     {
         if (IsValid())
-            ::CloseHandle(m_hHandle);
-        m_hHandle = nullptr;
+            Traits::Close(m_hHandle);
+        m_hHandle = Traits::Invalid();
+    }
+    // Closes the handle and returns the place for a function that hands out a new one through
+    // an out parameter; the owner takes whatever is written there.
+    Type* Receive()
+    {
+        Close();
+        return &m_hHandle;
     }
 
 private:
-    HANDLE m_hHandle = nullptr;
+    Type m_hHandle = Traits::Invalid();
 };
 
-// A directory search handle closed by FindClose.
-class CFindHandle {
-public:
-    CFindHandle() = default;
-    explicit CFindHandle(HANDLE hFind) : m_hFind(hFind) {}
-    ~CFindHandle() { Close(); }
-    CFindHandle(const CFindHandle&) = delete;
-    CFindHandle& operator=(const CFindHandle&) = delete;
-    CFindHandle(CFindHandle&& other) noexcept : m_hFind(other.m_hFind) { other.m_hFind = INVALID_HANDLE_VALUE; }
-    CFindHandle& operator=(CFindHandle&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            m_hFind = other.m_hFind;
-            other.m_hFind = INVALID_HANDLE_VALUE;
-        }
-        return *this;
-    }
-
-    HANDLE Get() const { return m_hFind; }
-    bool IsValid() const { return m_hFind != INVALID_HANDLE_VALUE; }
-    void Close()
-    {
-        if (IsValid())
-            ::FindClose(m_hFind);
-        m_hFind = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE m_hFind = INVALID_HANDLE_VALUE;
+// The handle type and the empty value of the kinds where null, and only null, owns nothing; such
+// a kind adds its Close.
+template <typename T>
+struct NullInvalidTraits {
+    using Type = T;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type handle) { return handle != nullptr; }
 };
+
+// Kernel objects (process, thread, file): functions report failure with either null or
+// INVALID_HANDLE_VALUE, so neither is owned.
+struct KernelHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type hHandle) { return hHandle != nullptr && hHandle != INVALID_HANDLE_VALUE; }
+    static void Close(Type hHandle) { ::CloseHandle(hHandle); }
+};
+using CHandle = CUniqueHandle<KernelHandleTraits>;
+
+// Directory searches of FindFirstFileW, which fails with INVALID_HANDLE_VALUE only.
+struct FindHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Type hFind) { return hFind != INVALID_HANDLE_VALUE; }
+    static void Close(Type hFind) { ::FindClose(hFind); }
+};
+using CFindHandle = CUniqueHandle<FindHandleTraits>;
 
 }  // namespace platform

@@ -1,68 +1,25 @@
-// Thin owners of Windows handles: one class per kind, not copyable, movable where a caller needs it.
+// The window layer's handle kinds (owners of platform::CUniqueHandle), and the scope guards of COM
+// and painting.
 #pragma once
 
-#include <windows.h>
+#include "platform/win32/Handle.h"
 
 #include <objbase.h>
 #include <shlobj.h>
 
 namespace win32 {
 
-class CIconHandle {
-public:
-    CIconHandle() = default;
-    explicit CIconHandle(HICON hIcon) : m_hIcon(hIcon) {}
-    ~CIconHandle() { Close(); }
-    CIconHandle(const CIconHandle&) = delete;
-    CIconHandle& operator=(const CIconHandle&) = delete;
-    CIconHandle(CIconHandle&& other) noexcept : m_hIcon(other.Detach()) {}
-    CIconHandle& operator=(CIconHandle&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            m_hIcon = other.Detach();
-        }
-        return *this;
-    }
-
-    HICON Get() const { return m_hIcon; }
-    HICON Detach()
-    {
-        HICON hIcon = m_hIcon;
-        m_hIcon = nullptr;
-        return hIcon;
-    }
-    void Close()
-    {
-        if (m_hIcon != nullptr)
-            DestroyIcon(m_hIcon);
-        m_hIcon = nullptr;
-    }
-
-private:
-    HICON m_hIcon = nullptr;
+// Icons of LoadImageW, destroyed with DestroyIcon.
+struct IconHandleTraits : platform::NullInvalidTraits<HICON> {
+    static void Close(Type hIcon) { DestroyIcon(hIcon); }
 };
+using CIconHandle = platform::CUniqueHandle<IconHandleTraits>;
 
-// A shell item id list, released with CoTaskMemFree.
-class CItemIdList {
-public:
-    CItemIdList() = default;
-    explicit CItemIdList(PIDLIST_ABSOLUTE pidl) : m_pidl(pidl) {}
-    ~CItemIdList() { CoTaskMemFree(m_pidl); }
-    CItemIdList(const CItemIdList&) = delete;
-    CItemIdList& operator=(const CItemIdList&) = delete;
-
-    PIDLIST_ABSOLUTE Get() const { return m_pidl; }
-    PIDLIST_ABSOLUTE* Receive()
-    {
-        CoTaskMemFree(m_pidl);
-        m_pidl = nullptr;
-        return &m_pidl;
-    }
-
-private:
-    PIDLIST_ABSOLUTE m_pidl = nullptr;
+// Shell item id lists, released with CoTaskMemFree.
+struct ItemIdListTraits : platform::NullInvalidTraits<PIDLIST_ABSOLUTE> {
+    static void Close(Type pidl) { CoTaskMemFree(pidl); }
 };
+using CItemIdList = platform::CUniqueHandle<ItemIdListTraits>;
 
 // COM on this thread for the life of the object (the shell's dialogs want it).
 class CComApartment {
