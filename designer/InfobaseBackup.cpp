@@ -5,6 +5,7 @@
 #include "app/FormatElapsed.h"
 #include "app/MyZarnellDlg.h"
 #include "designer/DesignerText.h"
+#include "designer/OldResultFile.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -34,7 +35,10 @@ bool DesignerRollback(CMyZarnellDlg& dlg, std::string& strVerdict)
     }
     const std::string strCommand = dlg.DesignerBaseCommand() + " /Out\"RollbackCfg.txt\" /RollbackCfg";
     dlg.ShowCommand(strCommand);
-    platform::DeleteFile(kRollbackResult);
+    if (!RemoveOldResultFile(kRollbackResult)) {
+        strVerdict = pszFailurePrefix + std::string("Ошибка выполнения команды:\n") + dlg.m_strCmdLine;
+        return true;
+    }
     dlg.RunDesigner(strCommand);
     return dlg.JudgeResultFile(kRollbackResult, CMyZarnellDlg::ResultTest::Marker, "успешно завершен",
                                "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix, strVerdict);

@@ -5,6 +5,7 @@
 #include "app/JobSwitch.h"
 #include "app/MyZarnellDlg.h"
 #include "designer/DesignerText.h"
+#include "designer/OldResultFile.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -56,6 +57,17 @@ bool MakeInfobaseCopy(CMyZarnellDlg& dlg)
     return false;
 }
 
+// The old result file of the job goes before the Designer starts. When it cannot be removed the job
+// ends as if the Designer had left no answer: the old one would be read as this run's.
+bool RemoveOldResult(CMyZarnellDlg& dlg, const DesignerJob& job, std::int64_t tStart)
+{
+    if (RemoveOldResultFile(job.pszResultFile))
+        return true;
+    dlg.ReportJobResult(job.pszResultFile, true,
+                        std::string(kJobFailurePrefix) + "Ошибка выполнения команды:\n" + dlg.m_strCmdLine, tStart);
+    return false;
+}
+
 void RunDesignerJob(CMyZarnellDlg& dlg, const DesignerJob& job)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
@@ -77,24 +89,22 @@ void RunDesignerJob(CMyZarnellDlg& dlg, const DesignerJob& job)
 
     switch (job.preparation) {
     case Preparation::RemoveResultThenCopy:
-        platform::DeleteFile(job.pszResultFile);
-        if (!MakeInfobaseCopy(dlg))
+        if (!RemoveOldResult(dlg, job, tStart) || !MakeInfobaseCopy(dlg))
             return;
         break;
     case Preparation::ClearDumpThenRemoveResult:
         dlg.ClearDumpFiles("*.*");
-        platform::DeleteFile(job.pszResultFile);
+        if (!RemoveOldResult(dlg, job, tStart))
+            return;
         break;
     case Preparation::ClearTextsThenCopy:
         dlg.ClearDumpFiles("*.txt*");
-        if (!MakeInfobaseCopy(dlg))
+        if (!MakeInfobaseCopy(dlg) || !RemoveOldResult(dlg, job, tStart))
             return;
-        platform::DeleteFile(job.pszResultFile);
         break;
     case Preparation::CopyThenRemoveResult:
-        if (!MakeInfobaseCopy(dlg))
+        if (!MakeInfobaseCopy(dlg) || !RemoveOldResult(dlg, job, tStart))
             return;
-        platform::DeleteFile(job.pszResultFile);
         break;
     }
 

@@ -9,8 +9,11 @@ void CInsertDlg::RollbackModuleFile()
     UpdateData(false);
 
     // Without the dump folder current, a backup copy of the same name in another folder would be
-    // put back in its place; then there is nothing to restore here.
-    if (platform::SetCurrentDirectory(m_strDumpDir)) {
+    // put back in its place: nothing is restored then, and the user is told so, since a rollback
+    // that shows nothing reads as done.
+    if (!platform::SetCurrentDirectory(m_strDumpDir)) {
+        AfxMessageBox("Не могу открыть папку:\n" + m_strDumpDir + "\n", MsgOk);
+    } else {
         const std::string strBackup = m_strFile + "0";
         if (platform::FileExists(strBackup)) {
             platform::DeleteFile(m_strFile);

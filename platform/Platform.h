@@ -35,7 +35,8 @@ bool ReadWholeFile(const std::string& strPath, std::string& strBytes);
 bool WriteWholeFile(const std::string& strPath, const std::string& strBytes);
 
 // Copies a file; an existing target is overwritten. False when the source is missing or the target
-// cannot be written.
+// cannot be written; a target that was opened but could not be written whole is removed, never
+// left cut short.
 bool CopyFile(const std::string& strFrom, const std::string& strTo);
 
 // Removes a file. Fails on a directory and on a file that does not exist.

@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "project/TextValues.h"
 
@@ -32,6 +31,11 @@ std::vector<std::string> SplitTextLines(const std::string& strBytes)
 bool IsPrintableAscii(unsigned char ch)
 {
     return ch >= 0x20 && ch <= 0x7E;
+}
+
+char FoldLatin(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 0x20) : ch;
 }
 
 bool IsDigit(char ch)
@@ -127,10 +131,6 @@ bool CIniFile::Load()
 
 bool CIniFile::Save()
 {
-    platform::FilePtr pFile = platform::OpenFile(m_strPath, "wb");
-    if (!pFile)
-        return false;
-
     std::string strText;
     for (const std::string& strComment : m_aFileComments)
         strText += ";" + strComment + "\r\n";
@@ -147,8 +147,14 @@ bool CIniFile::Save()
             strText += section.aNames[j] + "=" + section.aValues[j] + "\r\n";
         strText += "\r\n";
     }
-    // Once the file is open the save counts as done; callers have no use for a late write error.
-    platform::WriteChunk(strText, pFile.get());
+    // Truncating the file and then failing to write it (a full disk) would leave the project cut
+    // short while the store still read as saved. The text goes to a file of its own first and takes
+    // the project file's name only once it is whole on disk.
+    const std::string strTemporary = m_strPath + ".tmp";
+    if (!platform::WriteWholeFile(strTemporary, strText) || !platform::ReplaceExistingFile(strTemporary, m_strPath)) {
+        platform::DeleteFile(strTemporary);
+        return false;
+    }
     return true;
 }
 
@@ -166,9 +172,8 @@ unsigned CIniFile::GetEntryCount(unsigned iSection) const
 
 long CIniFile::FindSection(const std::string& strSection) const
 {
-    const std::string strWanted = FoldCase(strSection);
     for (std::size_t i = 0; i < m_aSectionNames.size(); ++i) {
-        if (FoldCase(m_aSectionNames[i]) == strWanted)
+        if (SameName(m_aSectionNames[i], strSection))
             return static_cast<long>(i);
     }
     return -1;
@@ -178,10 +183,9 @@ long CIniFile::FindEntry(unsigned iSection, const std::string& strEntry) const
 {
     if (iSection >= m_aSections.size())
         return -1;
-    const std::string strWanted = FoldCase(strEntry);
     const std::vector<std::string>& aNames = m_aSections[iSection].aNames;
     for (std::size_t j = 0; j < aNames.size(); ++j) {
-        if (FoldCase(aNames[j]) == strWanted)
+        if (SameName(aNames[j], strEntry))
             return static_cast<long>(j);
     }
     return -1;
@@ -301,13 +305,26 @@ const IniSection* CIniFile::GetSection(unsigned iSection) const
     return &m_aSections[iSection];
 }
 
+// FoldCase(strStored) == FoldCase(strWanted), without making either text: job 2 looks up every
+// task in sections of as many entries as there are tasks.
+bool CIniFile::SameName(const std::string& strStored, const std::string& strWanted) const
+{
+    if (strStored.size() != strWanted.size())
+        return false;
+    if (!m_bCaseInsensitive)
+        return strStored == strWanted;
+    for (std::size_t i = 0; i < strStored.size(); ++i) {
+        if (FoldLatin(strStored[i]) != FoldLatin(strWanted[i]))
+            return false;
+    }
+    return true;
+}
+
 std::string CIniFile::FoldCase(std::string strText) const
 {
     if (!m_bCaseInsensitive)
         return strText;
-    for (char& ch : strText) {
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch + 0x20);
-    }
+    for (char& ch : strText)
+        ch = FoldLatin(ch);
     return strText;
 }

@@ -29,8 +29,9 @@ public:
     // "Failing on char %d\n" goes to standard output, what was read before stays), and when the
     // store holds no section at the end.
     bool Load();
-    // Writes the whole store to the path, replacing the file. False when it cannot be created
-    // (file untouched); later write errors are not reported.
+    // Writes the whole store to the path, replacing the file: first to path + ".tmp", which then
+    // takes the path's name in one step. False when the store could not be written whole or the
+    // name could not be moved; the file at the path is then untouched and the ".tmp" file removed.
     bool Save();
 
     unsigned GetSectionCount() const;
@@ -70,6 +71,8 @@ public:
     std::string FoldCase(std::string strText) const;
 
 private:
+    bool SameName(const std::string& strStored, const std::string& strWanted) const;
+
     bool m_bCaseInsensitive = true;
     std::string m_strPath;
     std::vector<IniSection> m_aSections;

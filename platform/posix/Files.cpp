@@ -95,12 +95,14 @@ int RenameNoReplace(const std::string& strFrom, const std::string& strTo)
     return rename(strFrom.c_str(), strTo.c_str()) == 0 ? 0 : errno;
 }
 
+// Through the chunk functions of the test seam, so that a copy can also fail half way, as it does
+// when the disk fills up.
 bool CopyBytes(std::FILE* pFrom, std::FILE* pTo)
 {
     char buffer[65536];
     for (;;) {
-        const std::size_t nRead = std::fread(buffer, 1, sizeof buffer, pFrom);
-        if (nRead > 0 && std::fwrite(buffer, 1, nRead, pTo) != nRead)
+        const std::size_t nRead = ReadChunk(buffer, sizeof buffer, pFrom);
+        if (nRead > 0 && !WriteChunk(buffer, nRead, pTo))
             return false;
         if (nRead < sizeof buffer)
             return std::feof(pFrom) && !std::ferror(pFrom);
@@ -136,8 +138,17 @@ bool CopyFile(const std::string& strFrom, const std::string& strTo)
     FilePtr pTo(std::fopen(NativePath(strTo).c_str(), "wbe"));
     if (!pTo)
         return false;
+    struct stat target {};
+    const bool bRegular = fstat(fileno(pTo.get()), &target) == 0 && S_ISREG(target.st_mode);
     const bool bCopied = CopyBytes(pFrom.get(), pTo.get());
-    return std::fclose(pTo.release()) == 0 && bCopied;
+    if (std::fclose(pTo.release()) == 0 && bCopied)
+        return true;
+    // A target cut short would read as a whole file (a load copy the Designer loads, a copy of
+    // the infobase); CopyFileW removes what it could not finish, and so does this. Only a plain
+    // file is removed: a device or a pipe is not the copy's to remove.
+    if (bRegular)
+        unlink(NativePath(strTo).c_str());
+    return false;
 }
 
 bool DeleteFile(const std::string& strPath)

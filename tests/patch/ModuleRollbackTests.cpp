@@ -97,7 +97,9 @@ TEST_F(RollbackModuleFile, MissingDumpFolderRestoresNothingElsewhere)
     m_task.RollbackModuleFile();
     EXPECT_EQ(testsupport::ReadBytes(elsewhere.File(kModuleName)), "module");
     EXPECT_EQ(testsupport::ReadBytes(elsewhere.File(kModuleName + "0")), "backup");
-    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u) << "a rollback that could not look must not read as done";
+    EXPECT_EQ(Utf8(m_ui.m_aBoxes[0].strText), Utf8("Не могу открыть папку:\n" + Dump() + "\\нет\n"));
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgOk));
 }
 
 }  // namespace

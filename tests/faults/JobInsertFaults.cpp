@@ -1,0 +1,147 @@
+// Job 2 inside the pipeline, and the unattended run of job 2 with its rollback, with each file
+// operation failing in turn.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "tests/faults/FaultFixture.h"
+
+namespace faulttest {
+
+namespace {
+
+const char kMissing[] = "<missing>";
+
+// Two ticked tasks on two modules and an unticked one on a third, as the project file keeps them.
+const std::string kTasks =
+    "b_insert=1\n"
+    "[file]\n"
+    "1=А.txt\n"
+    "2= Б.txt \n"
+    "3=В.txt\n"
+    "[str1]\n"
+    "1=Процедура А()\n"
+    "2=процедура  б()\n"
+    "3=Процедура В()\n"
+    "[insert]\n"
+    "1=\tВставкаА();\n"
+    "2=\tВставкаБ();\xAE\tЕщё();\n"
+    "3=\tВставкаВ();\n"
+    "[str2]\n"
+    "1=КонецПроцедуры\n"
+    "[check]\n"
+    "1=1\n"
+    "2=1\n"
+    "3=0\n";
+
+struct Module {
+    const char* pszName;
+    const char* pszLoadCopy;
+    std::string strOriginal;                                   // 1251 text
+    std::string (*patched)(std::int64_t tTime);                // 1251 text after its task
+};
+
+const Module kModules[] = {
+    {"А.txt", "А.LOAD", "Процедура А()\r\n\t// тело\r\nКонецПроцедуры\r\n",
+     [](std::int64_t tTime) {
+         return "Процедура А()\r\n" + MarkerLine("\tВставкаА();", tTime) + "\tВставкаА();\r\nКонецПроцедуры\r\n";
+     }},
+    {"Б.txt", "Б.LOAD", "Процедура Б()\r\nКонецПроцедуры\r\n",
+     [](std::int64_t tTime) {
+         const std::string strCode = "\tВставкаБ();\r\n\tЕщё();";
+         return "Процедура Б()\r\n" + MarkerLine(strCode, tTime) + strCode + "\r\nКонецПроцедуры\r\n";
+     }},
+};
+const std::string kUnticked = "Процедура В()\r\nКонецПроцедуры\r\n";
+
+class CJobInsertRun : public CDialogRun {
+public:
+    explicit CJobInsertRun(bool bWholeRun) : CDialogRun(!bWholeRun, kTasks), m_bWholeRun(bWholeRun)
+    {
+        for (const Module& module : kModules)
+            testsupport::WriteBytes(Dump(module.pszName), DesignerModule(module.strOriginal));
+        testsupport::WriteBytes(Dump("В.txt"), DesignerModule(kUnticked));
+        m_dlg.m_bBatch = bWholeRun;
+    }
+
+    void Run() override
+    {
+        m_tBefore = platform::CalendarSeconds();
+        if (m_bWholeRun)
+            m_dlg.RunAll();
+        else
+            m_dlg.JobInsert();
+        m_tAfter = platform::CalendarSeconds();
+    }
+
+    Outcome Judge() override
+    {
+        Outcome outcome;
+        outcome.bDone = outcome.bOriginalFound = true;
+        bool bAllOriginal = true;
+        for (const Module& module : kModules) {
+            const std::string strModule = Bytes(Dump(module.pszName));
+            const std::string strBackup = Bytes(Dump(std::string(module.pszName) + "0"));
+            const std::string strLoad = Bytes(Dump(module.pszLoadCopy));
+            const std::string strOriginal = DesignerModule(module.strOriginal);
+            std::string strPatched = DesignerModule(module.patched(m_tBefore));
+            if (strModule == DesignerModule(module.patched(m_tAfter)))
+                strPatched = strModule;
+            outcome.bDone = outcome.bDone && strModule == strPatched && strLoad == strPatched;
+            outcome.bOriginalFound = outcome.bOriginalFound && (strModule == strOriginal || strBackup == strOriginal);
+            bAllOriginal = bAllOriginal && strModule == strOriginal;
+            Promise(strModule == strOriginal || strModule == strPatched,
+                    std::string("a module neither original nor patched: ") + testsupport::Utf8(module.pszName),
+                    outcome.strBroken);
+            Promise(strLoad == kMissing || strLoad == strPatched, "a load copy cut short", outcome.strBroken);
+        }
+        Promise(Bytes(Dump("В.txt")) == DesignerModule(kUnticked), "the module of the unticked task changed",
+                outcome.strBroken);
+
+        const std::string strLog = LogText();
+        outcome.strSeen = testsupport::Utf8(strLog) + ShownBoxes();
+        if (m_bWholeRun) {
+            outcome.bReportedSuccess = m_dlg.m_nExitCode == 0 || strLog.find("кодом 0 (успех)") != std::string::npos;
+            // A failed job 2 is rolled back: every module is the original again.
+            Promise(m_dlg.m_nExitCode == 0 || bAllOriginal, "a failed run left a module patched", outcome.strBroken);
+            Promise(m_ui.m_aBoxes.empty() || LastBoxIs("Ошибка создания лог файла Zarnell.txt!", MsgIconError),
+                    "a message box in the unattended run", outcome.strBroken);
+            ProjectPromise(outcome);
+        } else {
+            outcome.bReportedSuccess = m_dlg.m_bJobOk || strLog.find("Задание выполнено успешно.") != std::string::npos;
+            Promise(m_ui.m_aBoxes.empty(), "a message box in the pipeline", outcome.strBroken);
+        }
+        return outcome;
+    }
+
+private:
+    const bool m_bWholeRun;
+    std::int64_t m_tBefore = 0;
+    std::int64_t m_tAfter = 0;
+};
+
+using JobInsertFaults = testsupport::HeadlessTest;
+
+TEST_F(JobInsertFaults, JobInsertInThePipeline)
+{
+    const Tally tally =
+        RunCampaign("JobInsert, pipeline, two tasks", [] { return std::make_unique<CJobInsertRun>(false); });
+    EXPECT_GT(tally.nTried, 0);
+    EXPECT_EQ(tally.nDataLost, 0);
+    EXPECT_EQ(tally.nFalseSuccess, 0);
+}
+
+TEST_F(JobInsertFaults, UnattendedRunOfJobTwoWithItsRollback)
+{
+    const Tally tally =
+        RunCampaign("RunAll, job 2 unattended, two tasks", [] { return std::make_unique<CJobInsertRun>(true); });
+    EXPECT_GT(tally.nTried, 0);
+    EXPECT_EQ(tally.nDataLost, 0);
+    EXPECT_EQ(tally.nFalseSuccess, 0);
+}
+
+}  // namespace
+
+}  // namespace faulttest
