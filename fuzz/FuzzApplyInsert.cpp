@@ -8,11 +8,11 @@
 //     copy, and the new text is the module's first lines, the block, and its last lines, every
 //     one of those lines byte for byte as it was with CR LF after it;
 //   - a second application of the same task finds its fingerprint and changes nothing, whenever
-//     the new text reads back in the form of the module and in step with its units. Two kinds of
-//     bytes that no program writes as a module break that, and are left out of this one check:
-//     code page 1251 bytes with zero bytes in them, whose size can turn even on patching and which
-//     then read as UTF-16; and UTF-16 of odd size, after whose odd last byte everything written
-//     stands one byte out of step with the units.
+//     the new text reads back as single bytes or as UTF-16 as the module did, and in step with its
+//     units. Two kinds of bytes that no program writes as a module break that, and are left out of
+//     this one check: code page 1251 bytes with zero bytes in them, whose size can turn even on
+//     patching and which then read as UTF-16; and UTF-16 of odd size, after whose odd last byte
+//     everything written stands one byte out of step with the units.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -79,6 +79,11 @@ std::vector<std::string> LinesWithCrLf(const CModuleText& text)
     if (nCovered != strBytes.size())
         std::abort();
     return aLines;
+}
+
+bool IsWide(ModuleForm form)
+{
+    return form == ModuleForm::Utf16Le || form == ModuleForm::Utf16Be;
 }
 
 // True when strNew is the mark, lines 1..k of the module, the block, and lines j..n with k < j.
@@ -178,8 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     CModuleText patched;
     patched.SetBytes(strNew);
-    const bool bWide = original.Form() == ModuleForm::Utf16Le || original.Form() == ModuleForm::Utf16Be;
-    if (patched.Form() != original.Form() || (bWide && strModule.size() % 2 != 0))
+    const bool bWasWide = IsWide(original.Form());
+    if ((!bWasWide && IsWide(patched.Form())) || (bWasWide && strModule.size() % 2 != 0))
         return 0;
     task.m_strLog.clear();
     task.ApplyInsertTask();

@@ -61,7 +61,7 @@ std::string SummaryLine(const Tally& tally)
            ", failures read as success: " + std::to_string(tally.nFalseSuccess);
 }
 
-Tally RunCampaign(const std::string& strName, const RunFactory& makeRun)
+Tally RunCampaign(const std::string& strName, const RunFactory& makeRun, bool bInTotals)
 {
     std::array<int, kOperations> aCalls{};
     {
@@ -110,8 +110,11 @@ Tally RunCampaign(const std::string& strName, const RunFactory& makeRun)
         }
     }
 
-    std::printf("%s [%s]: %s\n", strName.c_str(), strCounts.c_str(), SummaryLine(tally).c_str());
+    std::printf("%s%s [%s]: %s\n", bInTotals ? "" : "(not in the totals) ", strName.c_str(), strCounts.c_str(),
+                SummaryLine(tally).c_str());
     std::fflush(stdout);
+    if (!bInTotals)
+        return tally;
     Tally& totals = ProgramTotals().tally;
     totals.nTried += tally.nTried;
     totals.nSurvived += tally.nSurvived;

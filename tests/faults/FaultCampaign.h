@@ -43,9 +43,10 @@ struct Tally {
 // Runs the operation once without a fault, counting its calls of each platform operation; that run
 // must succeed. Then, for each platform operation and each n from 1 to its count, runs it on a
 // fresh run with the n-th call failing. Every injection point that breaks a promise (or whose fault
-// never fired) is a test failure naming the call. Prints the campaign's line and adds its tally to
-// the totals, which are printed when the program ends.
-Tally RunCampaign(const std::string& strName, const RunFactory& makeRun);
+// never fired) is a test failure naming the call. Prints the campaign's line and, with bInTotals,
+// adds its tally to the totals, which are printed when the program ends (the campaign's own tests
+// of a broken operation stay out of them).
+Tally RunCampaign(const std::string& strName, const RunFactory& makeRun, bool bInTotals = true);
 
 // "injection points tried: N, survived: N, data lost: N, failures read as success: N".
 std::string SummaryLine(const Tally& tally);

@@ -1,0 +1,44 @@
+// bench_designer_clock: takes the Designer's place for bench_pipeline and times the stand-in.
+//
+// Started by the pipeline with the Designer's command line, in the start directory, it reads the
+// path of the stand-in Designer from "bench-designer-clock.cfg" there, runs it with the same
+// arguments, waits for it, and appends one line to "bench-designer-clock.txt": the nanoseconds the
+// stand-in ran, a space, and its command (the first switch after /Out). Its exit code is the
+// stand-in's.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+int main(int argc, char** argv)
+{
+    std::string strDesigner;
+    if (!platform::ReadWholeFile("bench-designer-clock.cfg", strDesigner) || strDesigner.empty())
+        return 2;
+    const std::vector<std::string> arguments = platform::ProcessArguments(argc, argv);
+    // The Designer's arguments hold no double quote (the program refuses such settings), so each
+    // can be quoted as it is.
+    std::string strCommand = "\"" + strDesigner + "\"";
+    std::string strSwitch;
+    bool bAfterOut = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        strCommand += " \"" + arguments[i] + "\"";
+        if (arguments[i].compare(0, 4, "/Out") == 0)
+            bAfterOut = true;
+        else if (bAfterOut && strSwitch.empty() && !arguments[i].empty() && arguments[i][0] == '/')
+            strSwitch = arguments[i].substr(1);
+    }
+
+    const auto tStart = std::chrono::steady_clock::now();
+    int nExitCode = 1;
+    const bool bStarted = platform::RunAndWait(strCommand, &nExitCode);
+    const auto nNanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - tStart).count();
+
+    std::string strTimes;
+    platform::ReadWholeFile("bench-designer-clock.txt", strTimes);
+    platform::WriteWholeFile("bench-designer-clock.txt",
+                             strTimes + std::to_string(nNanoseconds) + " " + (strSwitch.empty() ? "-" : strSwitch) + "\n");
+    return bStarted ? nExitCode : 1;
+}

@@ -1,0 +1,204 @@
+// bench_pipeline: the unattended run of jobs 1 to 5 on an infobase of the stand-in Designer, and
+// where its time goes: the stand-in Designer, the pauses, and Zarnell itself.
+//
+// The infobase holds the given number of modules of a few procedures each; the project has one
+// task per module for the first modules, each replacing the body of a procedure. Every run starts
+// from the same infobase and an empty dump folder and goes as "Zarnell.exe /p" goes (RunAll in
+// the unattended mode), once with the pauses on, as users get it, and once with them off. The
+// Designer is started through bench_designer_clock, which times every start of the stand-in. So:
+//   Designer = the time the stand-in ran (the wrapper's own start counts with it, about 1 ms),
+//   pauses   = what the run with the pauses on took longer outside the Designer,
+//   Zarnell  = the rest: everything Zarnell does itself.
+// Then the same with twice the modules, twice the tasks, and modules of twice the size.
+//
+// Usage: bench_pipeline [modules, default 5000] [tasks, default 20] [procedures per module, default 6]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/MyZarnellDlg.h"
+#include "bench/BenchSupport.h"
+#include "platform/Codepage.h"
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "project/TextValues.h"
+#include "ui/headless/HeadlessUi.h"
+
+namespace {
+
+std::string ModuleName(int n)
+{
+    char szNumber[16];
+    std::snprintf(szNumber, sizeof szNumber, "%05d", n);
+    return "ОбщийМодуль.Обработка" + std::string(szNumber) + ".Модуль";
+}
+
+struct Scenario {
+    const char* pszName;
+    int nModules;
+    int nTasks;
+    int nProcedures;
+};
+
+struct RunFigures {
+    double dTotal = 0;
+    double dDesigner = 0;
+    std::map<std::string, double> designerByCommand;
+};
+
+struct Figures {
+    double dInfobaseMb = 0;
+    RunFigures on;
+    RunFigures off;
+    double Pauses() const { return std::max(0.0, (on.dTotal - on.dDesigner) - (off.dTotal - off.dDesigner)); }
+    double Zarnell() const { return off.dTotal - off.dDesigner; }
+};
+
+// The times bench_designer_clock wrote, in milliseconds.
+void ReadDesignerTimes(const std::string& strFile, RunFigures& figures)
+{
+    std::string strTimes;
+    platform::ReadWholeFile(strFile, strTimes);
+    std::size_t nStart = 0;
+    while (nStart < strTimes.size()) {
+        std::size_t nEnd = strTimes.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strTimes.size();
+        const std::string strLine = strTimes.substr(nStart, nEnd - nStart);
+        const std::size_t nSpace = strLine.find(' ');
+        if (nSpace != std::string::npos) {
+            const double dMs = std::atof(strLine.substr(0, nSpace).c_str()) / 1e6;
+            figures.dDesigner += dMs;
+            figures.designerByCommand[strLine.substr(nSpace + 1)] += dMs;
+        }
+        nStart = nEnd + 1;
+    }
+}
+
+bool Run(const Scenario& scenario, bool bPauses, Figures& figures)
+{
+    const std::string strStart = platform::GetCurrentDirectory();
+    bench::CBenchDir dir("bench-pipeline");
+    const std::string strModules = dir.File("modules");
+    const std::string strMaster = dir.File("master");
+    const std::string strBase = dir.File("base");
+    platform::CreateDirectory(strModules);
+    for (int n = 1; n <= scenario.nModules; ++n)
+        platform::WriteWholeFile(strModules + "\\" + ModuleName(n) + ".txt", bench::ModuleBytes(scenario.nProcedures, n));
+    if (!platform::RunAndWait("\"" ZARNELL_SIM "\" /sim-create-infobase \"" + bench::ShellPath(strMaster) + "\" \"" +
+                              bench::ShellPath(strModules) + "\"") ||
+        !platform::FileExists(strMaster + "\\1Cv8.1CD")) {
+        std::fprintf(stderr, "bench_pipeline: the stand-in Designer made no infobase\n");
+        return false;
+    }
+    platform::CreateDirectory(strBase);
+    platform::CopyFile(strMaster + "\\1Cv8.1CD", strBase + "\\1Cv8.1CD");
+    std::string strInfobase;
+    platform::ReadWholeFile(strBase + "\\1Cv8.1CD", strInfobase);
+    figures.dInfobaseMb = strInfobase.size() / 1048576.0;
+    platform::WriteWholeFile(dir.File("bench-designer-clock.cfg"), ZARNELL_SIM);
+
+    CMyZarnellDlg dlg;
+    dlg.m_strStartDir = dir.Path();
+    dlg.m_strProjectFile = "Zarnell.ini";
+    dlg.m_iniProject.SetPath(dir.File("Zarnell.ini"));
+    dlg.c_path_exe = ZARNELL_DESIGNER_CLOCK;
+    dlg.c_path_1cd = strBase + "\\1Cv8.1CD";
+    dlg.c_path_mod = dir.File("dump");
+    dlg.b_dump = dlg.b_insert = dlg.b_load = dlg.b_check = dlg.b_update = 1;
+    const int nMiddle = std::max(1, scenario.nProcedures / 2);
+    for (int nTask = 1; nTask <= scenario.nTasks; ++nTask) {
+        const std::string strKey = IntToText(nTask);
+        dlg.m_iniProject.SetString("file", strKey, ModuleName(nTask) + ".txt", true);
+        dlg.m_iniProject.SetString("str1", strKey, bench::ProcedureHeader(nMiddle), true);
+        dlg.m_iniProject.SetString("insert", strKey,
+                                   EncodeLineMarks("\tСообщить(\"Задание " + strKey + "\");\r\nКонецПроцедуры\r\n"), true);
+        dlg.m_iniProject.SetString("str2", strKey, bench::ProcedureHeader(nMiddle + 1), true);
+        dlg.m_iniProject.SetInt("check", strKey, 1);
+    }
+    dlg.SetupTaskList();
+    dlg.LoadTaskList();
+    dlg.m_bBatch = true;
+
+    platform::faults::SetPausesEnabled(bPauses);
+    platform::SetCurrentDirectory(dir.Path());
+    RunFigures& run = bPauses ? figures.on : figures.off;
+    run.dTotal = bench::Time([&dlg] { dlg.RunAll(); });
+    platform::SetCurrentDirectory(strStart);
+    platform::faults::SetPausesEnabled(false);
+
+    std::string strLog;
+    platform::ReadWholeFile(dir.File("Zarnell.txt"), strLog);
+    if (dlg.m_nExitCode != 0) {
+        std::fprintf(stderr, "bench_pipeline: the run failed:\n%s\n", platform::Cp1251ToUtf8(strLog).c_str());
+        return false;
+    }
+    ReadDesignerTimes(dir.File("bench-designer-clock.txt"), run);
+    return true;
+}
+
+std::string Share(double dPart, double dTotal)
+{
+    char szText[48];
+    std::snprintf(szText, sizeof szText, "%7.2f s (%4.1f%%)", dPart / 1000, dTotal > 0 ? 100 * dPart / dTotal : 0.0);
+    return szText;
+}
+
+void Print(const Scenario& scenario, const Figures& figures)
+{
+    std::printf("%s: %d modules of %d procedures (infobase %.1f MB), %d tasks\n", scenario.pszName, scenario.nModules,
+                scenario.nProcedures, figures.dInfobaseMb, scenario.nTasks);
+    std::printf("  pauses on:  total %7.2f s = Designer %s + pauses %s + Zarnell %s\n", figures.on.dTotal / 1000,
+                Share(figures.on.dDesigner, figures.on.dTotal).c_str(), Share(figures.Pauses(), figures.on.dTotal).c_str(),
+                Share(figures.on.dTotal - figures.on.dDesigner - figures.Pauses(), figures.on.dTotal).c_str());
+    std::printf("  pauses off: total %7.2f s = Designer %7.2f s + Zarnell %7.2f s\n", figures.off.dTotal / 1000,
+                figures.off.dDesigner / 1000, figures.Zarnell() / 1000);
+    std::printf("  Designer by command (pauses on):");
+    for (const auto& command : figures.on.designerByCommand)
+        std::printf(" %s %.2f s", command.first.c_str(), command.second / 1000);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int nModules = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const int nTasks = argc > 2 ? std::max(1, std::min(nModules, std::atoi(argv[2]))) : std::min(nModules, 20);
+    const int nProcedures = argc > 3 ? std::max(2, std::atoi(argv[3])) : 6;
+
+    CHeadlessUi ui;
+    SetUi(&ui);
+    platform::faults::SetPausesEnabled(false);
+
+    const Scenario aScenarios[] = {
+        {"base", nModules, nTasks, nProcedures},
+        {"twice the modules", 2 * nModules, nTasks, nProcedures},
+        {"twice the tasks", nModules, std::min(2 * nModules, 2 * nTasks), nProcedures},
+        {"modules of twice the size", nModules, nTasks, 2 * nProcedures},
+    };
+    std::vector<Figures> aFigures;
+    for (const Scenario& scenario : aScenarios) {
+        Figures figures;
+        if (!Run(scenario, true, figures) || !Run(scenario, false, figures))
+            return 1;
+        aFigures.push_back(figures);
+    }
+
+    std::printf("pipeline of jobs 1 to 5, unattended, on the stand-in Designer:\n");
+    for (std::size_t i = 0; i < aFigures.size(); ++i)
+        Print(aScenarios[i], aFigures[i]);
+    const Figures& base = aFigures[0];
+    for (std::size_t i = 1; i < aFigures.size(); ++i) {
+        const Figures& other = aFigures[i];
+        std::printf("growth with %s: total %s, Designer %s, pauses %s, Zarnell %s\n", aScenarios[i].pszName,
+                    bench::Growth(base.on.dTotal, other.on.dTotal).c_str(),
+                    bench::Growth(base.on.dDesigner, other.on.dDesigner).c_str(),
+                    bench::Growth(base.Pauses(), other.Pauses()).c_str(),
+                    bench::Growth(base.Zarnell(), other.Zarnell()).c_str());
+    }
+    return 0;
+}
