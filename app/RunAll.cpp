@@ -3,30 +3,46 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FormatElapsed.h"
-#include "app/JobSwitch.h"
-#include "app/MyZarnellDlg.h"
+#include "app/Pipeline.h"
+#include "base/FormatElapsed.h"
+#include "base/JobSwitch.h"
+#include "designer/DesignerJobs.h"
+#include "patch/InsertJob.h"
 #include "platform/Platform.h"
 
+namespace app {
 namespace {
 
 enum class Undo { None, Insertions, Config };
 
+using Job = void (*)(const JobContext& ctx, CListCtrlStyled& tasks);
+
+// The Designer jobs have no use for the task list.
+template <void (*DesignerJob)(const JobContext&)>
+void WithoutTasks(const JobContext& ctx, CListCtrlStyled&)
+{
+    DesignerJob(ctx);
+}
+
 struct PipelineJob {
     const char* pszNumber;
-    int CMyZarnellDlg::*pSwitch;
+    int ProjectSettings::*pSwitch;
     const char* pszTitle;
-    void (CMyZarnellDlg::*pJob)();
+    Job pJob;
     Undo undo;
 };
 
 const PipelineJob kJobs[] = {
-    {"0", &CMyZarnellDlg::b_loadcf, " Загрузить конфигурацию из файла (cf)\n", &CMyZarnellDlg::JobLoadCf, Undo::Config},
-    {"1", &CMyZarnellDlg::b_dump, " Выгрузить файлы конфигурации...\n", &CMyZarnellDlg::JobDump, Undo::None},
-    {"2", &CMyZarnellDlg::b_insert, " Изменить файлы конфигурации...\n", &CMyZarnellDlg::JobInsert, Undo::Insertions},
-    {"3", &CMyZarnellDlg::b_load, " Загрузить файлы конфигурации...\n", &CMyZarnellDlg::JobLoadFiles, Undo::Config},
-    {"4", &CMyZarnellDlg::b_check, " Синтаксическая проверка модулей\n", &CMyZarnellDlg::JobCheckModules, Undo::Config},
-    {"5", &CMyZarnellDlg::b_update, " Обновить конфигурацию базы данных\n", &CMyZarnellDlg::JobUpdateDbCfg, Undo::Config},
+    {"0", &ProjectSettings::b_loadcf, " Загрузить конфигурацию из файла (cf)\n", &WithoutTasks<designer::JobLoadCf>,
+     Undo::Config},
+    {"1", &ProjectSettings::b_dump, " Выгрузить файлы конфигурации...\n", &WithoutTasks<designer::JobDump>, Undo::None},
+    {"2", &ProjectSettings::b_insert, " Изменить файлы конфигурации...\n", &patch::JobInsert, Undo::Insertions},
+    {"3", &ProjectSettings::b_load, " Загрузить файлы конфигурации...\n", &WithoutTasks<designer::JobLoadFiles>,
+     Undo::Config},
+    {"4", &ProjectSettings::b_check, " Синтаксическая проверка модулей\n", &WithoutTasks<designer::JobCheckModules>,
+     Undo::Config},
+    {"5", &ProjectSettings::b_update, " Обновить конфигурацию базы данных\n", &WithoutTasks<designer::JobUpdateDbCfg>,
+     Undo::Config},
 };
 
 std::string TimeNow()
@@ -36,68 +52,71 @@ std::string TimeNow()
 
 }  // namespace
 
-void CMyZarnellDlg::RunAll()
+void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const std::string& strLogFile)
 {
-    SaveProject(true);
-    if (!m_runLog.Open(m_strLogFile)) {
-        AfxMessageBox("Ошибка создания лог файла Zarnell.txt!", MsgIconError);
-        m_nExitCode = 1;
+    RunState& run = ctx.run;
+    ctx.reporter.TakeControlsAndSave();
+    if (!log.Open(strLogFile)) {
+        ctx.ui.MessageBox("Ошибка создания лог файла Zarnell.txt!", MsgIconError);
+        run.m_nExitCode = 1;
         return;
     }
-    m_bJobOk = true;
-    m_nExitCode = 0;
+    run.m_bJobOk = true;
+    run.m_nExitCode = 0;
     const std::int64_t tStart = platform::CalendarSeconds();
-    CWaitCursor waitCursor;
+    CWaitCursor waitCursor(ctx.ui);
 
     bool bAnySwitch = false;
     for (const PipelineJob& job : kJobs)
-        bAnySwitch = bAnySwitch || IsSwitchOn(this->*job.pSwitch);
+        bAnySwitch = bAnySwitch || IsSwitchOn(ctx.settings.*job.pSwitch);
     if (!bAnySwitch) {
-        if (m_bBatch)
-            m_runLog.Write("Нет выбранных заданий!");
+        if (run.m_bBatch)
+            log.Write("Нет выбранных заданий!");
         else
-            AfxMessageBox("Нет выбранных заданий!", MsgIconError);
-        m_nExitCode = 1;
-        m_runLog.Close();
-        m_bJobOk = false;
+            ctx.ui.MessageBox("Нет выбранных заданий!", MsgIconError);
+        run.m_nExitCode = 1;
+        log.Close();
+        run.m_bJobOk = false;
         return;
     }
 
     // Each switch is read when its job comes up: job 3 may have switched off the jobs after it.
     for (const PipelineJob& job : kJobs) {
-        if (!IsSwitchOn(this->*job.pSwitch))
+        if (!IsSwitchOn(ctx.settings.*job.pSwitch))
             continue;
-        m_runLog.Write(std::string("\n") + job.pszNumber + ") " + TimeNow() + job.pszTitle);
-        (this->*job.pJob)();
-        if (m_bJobOk)
+        log.Write(std::string("\n") + job.pszNumber + ") " + TimeNow() + job.pszTitle);
+        job.pJob(ctx, tasks);
+        if (run.m_bJobOk)
             continue;
         // The rollbacks report to the log as long as m_bJobOk is set.
         if (job.undo == Undo::Config) {
-            m_bJobOk = true;
-            RollbackConfig();
-            m_bJobOk = false;
+            run.m_bJobOk = true;
+            designer::RollbackConfig(ctx);
+            run.m_bJobOk = false;
         } else if (job.undo == Undo::Insertions) {
-            m_bJobOk = true;
-            m_runLog.Write("\nОткат изменений...\n");
-            RollbackInsertions();
-            m_bJobOk = false;
+            run.m_bJobOk = true;
+            log.Write("\nОткат изменений...\n");
+            patch::RollbackInsertions(ctx);
+            run.m_bJobOk = false;
         }
         break;
     }
 
-    if (m_bJobOk) {
-        m_strCmdLine = "Задание выполнено успешно. Лог файл \"Zarnell.txt\"";
-        if (m_bBatch)
-            m_runLog.Write("\nПрограмма завершилась с кодом 0 (успех)");
+    if (run.m_bJobOk) {
+        run.m_strCmdLine = "Задание выполнено успешно. Лог файл \"Zarnell.txt\"";
+        if (run.m_bBatch)
+            log.Write("\nПрограмма завершилась с кодом 0 (успех)");
     } else {
-        m_strCmdLine = "Ошибка выполнения задания, смотреть лог файл!";
-        if (m_bBatch)
-            m_runLog.Write("\nПрограмма завершилась с кодом 1 (ошибка)");
-        m_nExitCode = 1;
+        run.m_strCmdLine = "Ошибка выполнения задания, смотреть лог файл!";
+        if (run.m_bBatch)
+            log.Write("\nПрограмма завершилась с кодом 1 (ошибка)");
+        run.m_nExitCode = 1;
     }
-    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
-    m_runLog.Write(" --- " + TimeNow() + " ---\n");
-    m_runLog.Close();
-    m_bJobOk = false;
-    UpdateData(false);
+    run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
+    log.Write(" --- " + TimeNow() + " ---\n");
+    log.Close();
+    run.m_bJobOk = false;
+    ctx.reporter.ShowMembers();
 }
+
+}  // namespace app

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/InsertDlg.h"
+#include "ui/InsertDlg.h"
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "bench/BenchSupport.h"
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 #include "ui/headless/HeadlessUi.h"
 
 namespace {

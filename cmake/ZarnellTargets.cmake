@@ -2,7 +2,6 @@
 #
 # Sources are UTF-8; string literals become code page 1251 bytes, the program's own encoding.
 function(zarnell_target_options target)
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     if(MSVC)
         target_compile_options(${target} PRIVATE /W4 /source-charset:utf-8 /execution-charset:windows-1251)
     else()
@@ -20,15 +19,45 @@ function(zarnell_target_options target)
     endif()
 endfunction()
 
+# Code above the layers (the tests, the stand-in Designer, benchmarks, fuzz targets) names any header
+# of the tree by its path from the top.
+function(zarnell_top_level target)
+    zarnell_target_options(${target})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One layer of the program: the library of one folder. Its headers are seen, as "<folder>/Name.h",
+# only by the targets that link it, so a file that includes a header of a layer its library does not
+# link (a layer above its own) does not compile. The folder is made visible through a link in the
+# build tree that holds nothing else.
+#   zarnell_add_layer(<target> <folder> SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
+function(zarnell_add_layer target folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    zarnell_target_options(${target})
+    set(root ${CMAKE_BINARY_DIR}/layers/${target})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${folder})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC ${root})
+    if(ARG_PUBLIC)
+        target_link_libraries(${target} PUBLIC ${ARG_PUBLIC})
+    endif()
+    if(ARG_PRIVATE)
+        target_link_libraries(${target} PRIVATE ${ARG_PRIVATE})
+    endif()
+endfunction()
+
 # A GoogleTest executable. Natively every test becomes a CTest test; under the cross build each
 # executable is one CTest test run through the Wine emulator (a Wine start per test would be slow).
 # Optional PROPERTIES ... are set on every test (natively) or on the one test (cross build).
 function(zarnell_add_gtest target)
     cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
     add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
-    zarnell_target_options(${target})
-    target_link_libraries(${target} PRIVATE zarnell_test_support zarnell_core zarnell_headless
-        zarnell_platform GTest::gtest GTest::gtest_main)
+    zarnell_top_level(${target})
+    target_link_libraries(${target} PRIVATE zarnell_test_support GTest::gtest GTest::gtest_main)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
         if(ARG_PROPERTIES)

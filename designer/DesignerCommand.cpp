@@ -1,7 +1,7 @@
 // The Designer's command lines: the common start, and what is shown of them on screen.
 #include <string>
 
-#include "app/MyZarnellDlg.h"
+#include "designer/DesignerJobs.h"
 #include "designer/DesignerText.h"
 #include "platform/Platform.h"
 
@@ -33,49 +33,54 @@ std::string UnsafeSettingMessage(const std::string& strSetting)
     return "Недопустимый символ \" в параметре " + strSetting + "\n";
 }
 
-std::string CMyZarnellDlg::InfobaseDir() const
+namespace designer {
+
+std::string InfobaseDir(const ProjectSettings& settings)
 {
-    for (std::size_t nPos = c_path_1cd.size(); nPos > 0; --nPos) {
-        if (IsDirectorySeparator(c_path_1cd[nPos - 1]))
-            return c_path_1cd.substr(0, nPos - 1);
+    const std::string& strPath = settings.c_path_1cd;
+    for (std::size_t nPos = strPath.size(); nPos > 0; --nPos) {
+        if (IsDirectorySeparator(strPath[nPos - 1]))
+            return strPath.substr(0, nPos - 1);
     }
     return std::string();
 }
 
-std::string CMyZarnellDlg::DesignerBaseCommand() const
+std::string DesignerBaseCommand(const ProjectSettings& settings)
 {
-    return "\"" + c_path_exe + "\" DESIGNER /F\"" + InfobaseDir() + "\" /N\"" + c_name + "\" /P\"" + c_pasw + "\"";
+    return "\"" + settings.c_path_exe + "\" DESIGNER /F\"" + InfobaseDir(settings) + "\" /N\"" + settings.c_name +
+           "\" /P\"" + settings.c_pasw + "\"";
 }
 
-std::string CMyZarnellDlg::UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const
+std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg, bool bWithDumpDir)
 {
     // Every value goes between double quotes of its own; a quote inside one would close it and let
     // the rest of the value speak to the Designer as switches of its own.
-    if (HoldsQuote(c_path_exe))
+    if (HoldsQuote(settings.c_path_exe))
         return "c_path_exe";
-    if (HoldsQuote(InfobaseDir()))
+    if (HoldsQuote(InfobaseDir(settings)))
         return "c_path_1cd";
-    if (HoldsQuote(c_name))
+    if (HoldsQuote(settings.c_name))
         return "c_name";
-    if (HoldsQuote(c_pasw))
+    if (HoldsQuote(settings.c_pasw))
         return "c_pasw";
-    if (bWithCfg && HoldsQuote(c_path_cfg))
+    if (bWithCfg && HoldsQuote(settings.c_path_cfg))
         return "c_path_cfg";
-    if (bWithDumpDir && HoldsQuote(c_path_mod))
+    if (bWithDumpDir && HoldsQuote(settings.c_path_mod))
         return "c_path_mod";
     return std::string();
 }
 
-void CMyZarnellDlg::ShowCommand(const std::string& strCommand)
+void ShowCommand(const JobContext& ctx, const std::string& strCommand)
 {
+    const std::string& strPassword = ctx.settings.c_pasw;
     // The password is the last value of the common start, so its place is known exactly and a
     // password holding anything at all is masked whole. The mask has one length for every
     // password, so not even the length is shown.
-    const std::string strBase = DesignerBaseCommand();
+    const std::string strBase = DesignerBaseCommand(ctx.settings);
     std::string strShown = strCommand;
     if (strCommand.compare(0, strBase.size(), strBase) == 0) {
         const std::size_t nEnd = strBase.size() - 1;
-        strShown.replace(nEnd - c_pasw.size(), c_pasw.size(), kPasswordMask);
+        strShown.replace(nEnd - strPassword.size(), strPassword.size(), kPasswordMask);
     } else {
         const std::size_t nOpen = strCommand.find(" /P\"");
         if (nOpen != std::string::npos) {
@@ -85,9 +90,7 @@ void CMyZarnellDlg::ShowCommand(const std::string& strCommand)
                              kPasswordMask);
         }
     }
-    m_strCmdLine = strShown;
-    UpdateData(false);
-    if (!m_bJobOk)
-        RedrawControl(IDC_CMDLINE);
-    platform::Sleep(10);
+    ctx.ShowCommandText(strShown);
 }
+
+}  // namespace designer

@@ -2,142 +2,139 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FormatElapsed.h"
-#include "app/MyZarnellDlg.h"
+#include "base/FormatElapsed.h"
+#include "designer/DesignerJobs.h"
 #include "designer/DesignerText.h"
 #include "designer/OldResultFile.h"
 #include "platform/Platform.h"
 
+namespace designer {
 namespace {
 
 const char kRollbackResult[] = "RollbackCfg.txt";
 const char kShownRestore[] = "copy 1Cv8.1CD0 1Cv8.1CD";
 
 // Shows what happens to the infobase file; the text reads the same whatever the file is called.
-void ShowCopyCommand(CMyZarnellDlg& dlg, const char* pszText)
-{
-    dlg.m_strCmdLine = pszText;
-    dlg.UpdateData(false);
-    if (!dlg.m_bJobOk)
-        dlg.RedrawControl(IDC_CMDLINE);
-    platform::Sleep(10);
-}
 
 // The Designer's own rollback (steps shared by RollbackConfig and TestRollbackCfg); returns the
 // failed flag and the verdict.
-bool DesignerRollback(CMyZarnellDlg& dlg, std::string& strVerdict)
+bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
 {
     const char* const pszFailurePrefix = "Восстановление (Rollback) не выполнено:\n";
-    const std::string strUnsafe = dlg.UnsafeCommandSetting(false, false);
+    const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
     if (!strUnsafe.empty()) {
         strVerdict = pszFailurePrefix + UnsafeSettingMessage(strUnsafe);
         return true;
     }
-    const std::string strCommand = dlg.DesignerBaseCommand() + " /Out\"RollbackCfg.txt\" /RollbackCfg";
-    dlg.ShowCommand(strCommand);
+    const std::string strCommand = DesignerBaseCommand(ctx.settings) + " /Out\"RollbackCfg.txt\" /RollbackCfg";
+    ShowCommand(ctx, strCommand);
     if (!RemoveOldResultFile(kRollbackResult)) {
-        strVerdict = pszFailurePrefix + std::string("Ошибка выполнения команды:\n") + dlg.m_strCmdLine;
+        strVerdict = pszFailurePrefix + std::string("Ошибка выполнения команды:\n") + ctx.run.m_strCmdLine;
         return true;
     }
-    dlg.RunDesigner(strCommand);
-    return dlg.JudgeResultFile(kRollbackResult, CMyZarnellDlg::ResultTest::Marker, "успешно завершен",
-                               "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix, strVerdict);
+    RunDesigner(ctx, strCommand);
+    return JudgeResultFile(ctx, kRollbackResult, ResultTest::Marker, "успешно завершен",
+                           "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix, strVerdict);
 }
 
 }  // namespace
 
-bool CMyZarnellDlg::InfobaseBackup(bool bMake, std::string& strError)
+bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
 {
-    CWaitCursor waitCursor;
-    const std::string strCopy = c_path_1cd + "0";
+    CWaitCursor waitCursor(ctx.ui);
+    const std::string& strInfobase = ctx.settings.c_path_1cd;
+    std::string& strCopyMade = ctx.run.m_strInfobaseCopy;
+    const std::string strCopy = strInfobase + "0";
     // Only the copy this run made counts: a file of that name left by an earlier run, or the copy
     // of another infobase whose setting was in force when this run made its copy, is never taken
     // for it, neither to skip a new copy nor to be restored.
-    const bool bCopyOfThisRun = m_strInfobaseCopy == strCopy && platform::FileExists(strCopy);
+    const bool bCopyOfThisRun = strCopyMade == strCopy && platform::FileExists(strCopy);
     std::string strMessage;
     if (bMake) {
         if (bCopyOfThisRun)
             return true;
-        if (platform::CopyFile(c_path_1cd, strCopy)) {
-            m_strInfobaseCopy = strCopy;
-            if (m_bJobOk)
-                m_runLog.Write("Создана резервная копия базы:\n" + m_strInfobaseCopy + "\n");
+        if (platform::CopyFile(strInfobase, strCopy)) {
+            strCopyMade = strCopy;
+            if (ctx.run.m_bJobOk)
+                ctx.reporter.WriteLog("Создана резервная копия базы:\n" + strCopyMade + "\n");
             return true;
         }
-        m_strInfobaseCopy.clear();
-        strMessage = "Ошибка создания резервной копии файла:\n" + c_path_1cd + "\n";
+        strCopyMade.clear();
+        strMessage = "Ошибка создания резервной копии файла:\n" + strInfobase + "\n";
     } else if (bCopyOfThisRun) {
-        if (platform::CopyFile(strCopy, c_path_1cd))
+        if (platform::CopyFile(strCopy, strInfobase))
             return true;
-        strMessage = "Ошибка восстановления резервной копии файла:\n" + c_path_1cd + "\n";
+        strMessage = "Ошибка восстановления резервной копии файла:\n" + strInfobase + "\n";
     } else {
-        m_strInfobaseCopy.clear();
-        strMessage = "Резервная копия файла:\n" + c_path_1cd + "\n еще НЕ создана!\n";
+        strCopyMade.clear();
+        strMessage = "Резервная копия файла:\n" + strInfobase + "\n еще НЕ создана!\n";
     }
-    if (m_bJobOk)
-        m_runLog.Write(strMessage);
+    if (ctx.run.m_bJobOk)
+        ctx.reporter.WriteLog(strMessage);
     else
         strError = strMessage;
     return false;
 }
 
-void CMyZarnellDlg::CopyInfobase()
+void CopyInfobase(const JobContext& ctx)
 {
-    SaveProject(true);
-    ShowCopyCommand(*this, "copy 1Cv8.1CD 1Cv8.1CD0");
+    ctx.reporter.TakeControlsAndSave();
+    ctx.ShowCommandText("copy 1Cv8.1CD 1Cv8.1CD0");
     const std::int64_t tStart = platform::CalendarSeconds();
     std::string strError;
-    if (!InfobaseBackup(true, strError)) {
-        AfxMessageBox(strError, MsgIconError);
+    if (!InfobaseBackup(ctx, true, strError)) {
+        ctx.ui.MessageBox(strError, MsgIconError);
         return;
     }
-    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
-    UpdateData(false);
-    AfxMessageBox("Создана резервная копия базы данных:\n" + m_strInfobaseCopy, MsgIconInformation);
+    ctx.run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
+    ctx.reporter.ShowMembers();
+    ctx.ui.MessageBox("Создана резервная копия базы данных:\n" + ctx.run.m_strInfobaseCopy, MsgIconInformation);
 }
 
-void CMyZarnellDlg::RestoreInfobaseCopy()
+void RestoreInfobaseCopy(const JobContext& ctx)
 {
-    SaveProject(true);
-    ShowCopyCommand(*this, kShownRestore);
+    ctx.reporter.TakeControlsAndSave();
+    ctx.ShowCommandText(kShownRestore);
     std::string strError;
-    if (InfobaseBackup(false, strError))
-        AfxMessageBox("Откат базы данных (1cd) выполнен успешно.", MsgIconInformation);
+    if (InfobaseBackup(ctx, false, strError))
+        ctx.ui.MessageBox("Откат базы данных (1cd) выполнен успешно.", MsgIconInformation);
     else
-        AfxMessageBox(strError, MsgIconWarning);
+        ctx.ui.MessageBox(strError, MsgIconWarning);
 }
 
-void CMyZarnellDlg::RollbackConfig()
+void RollbackConfig(const JobContext& ctx)
 {
-    if (m_bJobOk)
-        m_runLog.Write("\nВосстановление конфигурации базы данных (Rollback) ...\n");
+    if (ctx.run.m_bJobOk)
+        ctx.reporter.WriteLog("\nВосстановление конфигурации базы данных (Rollback) ...\n");
     else
-        SaveProject(true);
+        ctx.reporter.TakeControlsAndSave();
     const std::int64_t tStart = platform::CalendarSeconds();
-    CWaitCursor waitCursor;
+    CWaitCursor waitCursor(ctx.ui);
 
     std::string strVerdict;
-    bool bFailed = DesignerRollback(*this, strVerdict);
+    bool bFailed = DesignerRollback(ctx, strVerdict);
     if (bFailed) {
         strVerdict += "\nВыполняю откат базы данных (1cd) ...\n";
-        ShowCopyCommand(*this, kShownRestore);
+        ctx.ShowCommandText(kShownRestore);
         std::string strError;
-        if (InfobaseBackup(false, strError)) {
+        if (InfobaseBackup(ctx, false, strError)) {
             bFailed = false;
             strVerdict += strError + "Откат базы данных (1cd) выполнен успешно.\n";
         } else {
             strVerdict += strError + "\nОшибка восстановления конфигурации!\n";
         }
     }
-    ReportJobResult(kRollbackResult, bFailed, strVerdict, tStart);
+    ReportJobResult(ctx, kRollbackResult, bFailed, strVerdict, tStart);
 }
 
-void CMyZarnellDlg::TestRollbackCfg()
+void TestRollbackCfg(const JobContext& ctx)
 {
-    SaveProject(true);
+    ctx.reporter.TakeControlsAndSave();
     const std::int64_t tStart = platform::CalendarSeconds();
-    CWaitCursor waitCursor;
+    CWaitCursor waitCursor(ctx.ui);
     std::string strVerdict;
-    const bool bFailed = DesignerRollback(*this, strVerdict);
-    ReportJobResult(kRollbackResult, bFailed, strVerdict, tStart);
+    const bool bFailed = DesignerRollback(ctx, strVerdict);
+    ReportJobResult(ctx, kRollbackResult, bFailed, strVerdict, tStart);
 }
+
+}  // namespace designer

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FormatElapsed.h"
-#include "app/MyZarnellDlg.h"
+#include "base/FormatElapsed.h"
+#include "designer/DesignerJobs.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace {
 
@@ -37,22 +37,24 @@ std::string ResultFileText(const std::string& strBytes)
 
 }  // namespace
 
-void CMyZarnellDlg::RunDesigner(const std::string& strCommand)
+namespace designer {
+
+void RunDesigner(const JobContext& ctx, const std::string& strCommand)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
-    CWaitCursor waitCursor;
+    CWaitCursor waitCursor(ctx.ui);
     // A command that cannot be started leaves no result file; the verdict says so, so the
     // outcome of the start itself is not needed, nor is the Designer's exit code.
     platform::RunAndWait(strCommand);
-    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
-    UpdateData(false);
+    ctx.run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
+    ctx.reporter.ShowMembers();
 }
 
-bool CMyZarnellDlg::ReadResultFile(const std::string& strName, std::string& strText)
+bool ReadResultFile(const JobContext& ctx, const std::string& strName, std::string& strText)
 {
     std::string strBytes;
     if (!platform::ReadWholeFile(strName, strBytes)) {
-        strText = "Ошибка выполнения команды:\n" + m_strCmdLine;
+        strText = "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine;
         return false;
     }
     const std::string strContent = ResultFileText(strBytes);
@@ -70,12 +72,11 @@ bool CMyZarnellDlg::ReadResultFile(const std::string& strName, std::string& strT
     return true;
 }
 
-bool CMyZarnellDlg::JudgeResultFile(const std::string& strName, ResultTest test, const std::string& strMarker,
-                                    const std::string& strSuccess, const std::string& strFailurePrefix,
-                                    std::string& strVerdict)
+bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTest test, const std::string& strMarker,
+                     const std::string& strSuccess, const std::string& strFailurePrefix, std::string& strVerdict)
 {
     std::string strText;
-    if (!ReadResultFile(strName, strText)) {
+    if (!ReadResultFile(ctx, strName, strText)) {
         strVerdict = strFailurePrefix + strText;
         return true;
     }
@@ -96,31 +97,29 @@ bool CMyZarnellDlg::JudgeResultFile(const std::string& strName, ResultTest test,
     return true;
 }
 
-void CMyZarnellDlg::ReportJobResult(const std::string& strResultFile, bool bFailed, const std::string& strVerdict,
-                                    std::int64_t tStart)
+void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bFailed,
+                     const std::string& strVerdict, std::int64_t tStart)
 {
-    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
-    if (m_bJobOk) {
+    ctx.run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
+    if (ctx.run.m_bJobOk)
         platform::DeleteFile(strResultFile);
-        if (bFailed)
-            m_bJobOk = false;
-        m_runLog.Write(strVerdict);
-    } else {
-        AfxMessageBox(strVerdict, bFailed ? MsgIconWarning : MsgIconInformation);
-    }
-    UpdateData(false);
+    ctx.ReportResult(bFailed, strVerdict);
+    ctx.reporter.ShowMembers();
 }
 
-void CMyZarnellDlg::ClearDumpFiles(const std::string& strMask)
+void ClearDumpFiles(const JobContext& ctx, const std::string& strMask)
 {
+    const std::string& strDumpDir = ctx.settings.c_path_mod;
     // Only the dump folder is ever emptied: when it cannot be made current (no setting, a folder
     // that does not exist), the current directory is the start directory with the project file
     // and the run log in it, and nothing is removed at all.
-    if (!c_path_mod.empty() && platform::SetCurrentDirectory(c_path_mod)) {
+    if (!strDumpDir.empty() && platform::SetCurrentDirectory(strDumpDir)) {
         for (const std::string& strName : platform::FindFiles(strMask)) {
             platform::DeleteFile(strName);
             platform::Sleep(1);
         }
     }
-    platform::SetCurrentDirectory(m_strStartDir);
+    platform::SetCurrentDirectory(ctx.run.m_strStartDir);
 }
+
+}  // namespace designer

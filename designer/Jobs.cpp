@@ -2,12 +2,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/JobSwitch.h"
-#include "app/MyZarnellDlg.h"
+#include "base/JobSwitch.h"
+#include "designer/DesignerJobs.h"
 #include "designer/DesignerText.h"
 #include "designer/OldResultFile.h"
 #include "platform/Platform.h"
 
+namespace designer {
 namespace {
 
 const char kJobSuccess[] = "Задание выполнено успешно.";
@@ -28,143 +29,146 @@ struct DesignerJob {
     const char* pszResultFile;
     const char* pszSwitch;
     Argument argument;
-    CMyZarnellDlg::ResultTest test;
+    ResultTest test;
     const char* pszMarker;
     Preparation preparation;
 };
 
-std::string JobTail(const CMyZarnellDlg& dlg, const DesignerJob& job)
+std::string JobTail(const ProjectSettings& settings, const DesignerJob& job)
 {
     std::string strTail = std::string(" /Out\"") + job.pszResultFile + "\"" + job.pszSwitch;
     if (job.argument == Argument::CfgFile)
-        strTail += " \"" + dlg.c_path_cfg + "\"";
+        strTail += " \"" + settings.c_path_cfg + "\"";
     else if (job.argument == Argument::DumpFolder)
-        strTail += " \"" + dlg.c_path_mod + "\" -Module";
+        strTail += " \"" + settings.c_path_mod + "\" -Module";
     return strTail;
 }
 
 // The infobase copy before a job that changes the infobase. False when it could not be made: the
 // job ends there, reported in the log by InfobaseBackup itself or here in a message box.
-bool MakeInfobaseCopy(CMyZarnellDlg& dlg)
+bool MakeInfobaseCopy(const JobContext& ctx)
 {
     std::string strError;
-    if (dlg.InfobaseBackup(true, strError))
+    if (InfobaseBackup(ctx, true, strError))
         return true;
-    if (dlg.m_bJobOk)
-        dlg.m_bJobOk = false;
+    if (ctx.run.m_bJobOk)
+        ctx.run.m_bJobOk = false;
     else
-        AfxMessageBox(strError, MsgIconError);
+        ctx.ui.MessageBox(strError, MsgIconError);
     return false;
 }
 
 // The old result file of the job goes before the Designer starts. When it cannot be removed the job
 // ends as if the Designer had left no answer: the old one would be read as this run's.
-bool RemoveOldResult(CMyZarnellDlg& dlg, const DesignerJob& job, std::int64_t tStart)
+bool RemoveOldResult(const JobContext& ctx, const DesignerJob& job, std::int64_t tStart)
 {
     if (RemoveOldResultFile(job.pszResultFile))
         return true;
-    dlg.ReportJobResult(job.pszResultFile, true,
-                        std::string(kJobFailurePrefix) + "Ошибка выполнения команды:\n" + dlg.m_strCmdLine, tStart);
+    ReportJobResult(ctx, job.pszResultFile, true,
+                    std::string(kJobFailurePrefix) + "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine, tStart);
     return false;
 }
 
-void RunDesignerJob(CMyZarnellDlg& dlg, const DesignerJob& job)
+void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
-    CWaitCursor waitCursor;
-    if (!dlg.m_bJobOk)
-        dlg.SaveProject(true);
+    CWaitCursor waitCursor(ctx.ui);
+    ctx.SaveIfStartedByButton();
 
     // Refused before anything is shown or cleared: the dump folder keeps its files and the
     // password stays off the screen.
     const std::string strUnsafe =
-        dlg.UnsafeCommandSetting(job.argument == Argument::CfgFile, job.argument == Argument::DumpFolder);
+        UnsafeCommandSetting(ctx.settings, job.argument == Argument::CfgFile, job.argument == Argument::DumpFolder);
     if (!strUnsafe.empty()) {
-        dlg.ReportJobResult(job.pszResultFile, true, std::string(kJobFailurePrefix) + UnsafeSettingMessage(strUnsafe), tStart);
+        ReportJobResult(ctx, job.pszResultFile, true, std::string(kJobFailurePrefix) + UnsafeSettingMessage(strUnsafe),
+                        tStart);
         return;
     }
 
-    const std::string strCommand = dlg.DesignerBaseCommand() + JobTail(dlg, job);
-    dlg.ShowCommand(strCommand);
+    const std::string strCommand = DesignerBaseCommand(ctx.settings) + JobTail(ctx.settings, job);
+    ShowCommand(ctx, strCommand);
 
     switch (job.preparation) {
     case Preparation::RemoveResultThenCopy:
-        if (!RemoveOldResult(dlg, job, tStart) || !MakeInfobaseCopy(dlg))
+        if (!RemoveOldResult(ctx, job, tStart) || !MakeInfobaseCopy(ctx))
             return;
         break;
     case Preparation::ClearDumpThenRemoveResult:
-        dlg.ClearDumpFiles("*.*");
-        if (!RemoveOldResult(dlg, job, tStart))
+        ClearDumpFiles(ctx, "*.*");
+        if (!RemoveOldResult(ctx, job, tStart))
             return;
         break;
     case Preparation::ClearTextsThenCopy:
-        dlg.ClearDumpFiles("*.txt*");
-        if (!MakeInfobaseCopy(dlg) || !RemoveOldResult(dlg, job, tStart))
+        ClearDumpFiles(ctx, "*.txt*");
+        if (!MakeInfobaseCopy(ctx) || !RemoveOldResult(ctx, job, tStart))
             return;
         break;
     case Preparation::CopyThenRemoveResult:
-        if (!MakeInfobaseCopy(dlg) || !RemoveOldResult(dlg, job, tStart))
+        if (!MakeInfobaseCopy(ctx) || !RemoveOldResult(ctx, job, tStart))
             return;
         break;
     }
 
-    dlg.RunDesigner(strCommand);
+    RunDesigner(ctx, strCommand);
 
     std::string strVerdict;
     const bool bFailed =
-        dlg.JudgeResultFile(job.pszResultFile, job.test, job.pszMarker, kJobSuccess, kJobFailurePrefix, strVerdict);
-    dlg.ReportJobResult(job.pszResultFile, bFailed, strVerdict, tStart);
+        JudgeResultFile(ctx, job.pszResultFile, job.test, job.pszMarker, kJobSuccess, kJobFailurePrefix, strVerdict);
+    ReportJobResult(ctx, job.pszResultFile, bFailed, strVerdict, tStart);
 }
 
 }  // namespace
 
-void CMyZarnellDlg::JobLoadCf()
+void JobLoadCf(const JobContext& ctx)
 {
-    RunDesignerJob(*this, {"LoadCfgFrmCF.txt", " /LoadCfg", Argument::CfgFile, ResultTest::Marker, "успешно завершена",
+    RunDesignerJob(ctx, {"LoadCfgFrmCF.txt", " /LoadCfg", Argument::CfgFile, ResultTest::Marker, "успешно завершена",
                            Preparation::RemoveResultThenCopy});
 }
 
-void CMyZarnellDlg::JobDump()
+void JobDump(const JobContext& ctx)
 {
-    RunDesignerJob(*this, {"DumpCfgFiles.txt", " /DumpConfigFiles", Argument::DumpFolder, ResultTest::Emptiness, "",
+    RunDesignerJob(ctx, {"DumpCfgFiles.txt", " /DumpConfigFiles", Argument::DumpFolder, ResultTest::Emptiness, "",
                            Preparation::ClearDumpThenRemoveResult});
 }
 
-void CMyZarnellDlg::JobLoadFiles()
+void JobLoadFiles(const JobContext& ctx)
 {
-    if (m_bJobOk && m_bNoChanges && !IsSwitchOn(b_loadcf)) {
-        m_runLog.Write("Изменение конфигурации не требуется, программа остановлена.\n");
-        b_load = 0;
-        b_check = 0;
-        b_update = 0;
-        UpdateData(false);
+    ProjectSettings& settings = ctx.settings;
+    if (ctx.run.m_bJobOk && ctx.run.m_bNoChanges && !IsSwitchOn(settings.b_loadcf)) {
+        ctx.reporter.WriteLog("Изменение конфигурации не требуется, программа остановлена.\n");
+        settings.b_load = 0;
+        settings.b_check = 0;
+        settings.b_update = 0;
+        ctx.reporter.ShowMembers();
         return;
     }
-    RunDesignerJob(*this, {"LoadCfgFiles.txt", " /LoadConfigFiles", Argument::DumpFolder, ResultTest::Emptiness, "",
+    RunDesignerJob(ctx, {"LoadCfgFiles.txt", " /LoadConfigFiles", Argument::DumpFolder, ResultTest::Emptiness, "",
                            Preparation::ClearTextsThenCopy});
 }
 
-void CMyZarnellDlg::JobCheckModules()
+void JobCheckModules(const JobContext& ctx)
 {
-    RunDesignerJob(*this, {"CheckModules.txt", " /CheckModules -ThickClientOrdinaryApplication", Argument::None,
+    RunDesignerJob(ctx, {"CheckModules.txt", " /CheckModules -ThickClientOrdinaryApplication", Argument::None,
                            ResultTest::Marker, "ошибок не обнаружено", Preparation::CopyThenRemoveResult});
 }
 
-void CMyZarnellDlg::JobUpdateDbCfg()
+void JobUpdateDbCfg(const JobContext& ctx)
 {
-    RunDesignerJob(*this, {"UpdateDBCnfg.txt", " /UpdateDBCfg", Argument::None, ResultTest::Marker, "успешно завершено",
+    RunDesignerJob(ctx, {"UpdateDBCnfg.txt", " /UpdateDBCfg", Argument::None, ResultTest::Marker, "успешно завершено",
                            Preparation::CopyThenRemoveResult});
 }
 
-void CMyZarnellDlg::OpenConfigForCheck()
+void OpenConfigForCheck(const JobContext& ctx)
 {
-    SaveProject(true);
-    const std::string strUnsafe = UnsafeCommandSetting(false, false);
+    ctx.reporter.TakeControlsAndSave();
+    const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
     if (!strUnsafe.empty()) {
-        AfxMessageBox(UnsafeSettingMessage(strUnsafe), MsgIconWarning);
+        ctx.ui.MessageBox(UnsafeSettingMessage(strUnsafe), MsgIconWarning);
         return;
     }
-    const std::string strCommand = DesignerBaseCommand();
-    ShowCommand(strCommand);
-    RunDesigner(strCommand);
+    const std::string strCommand = DesignerBaseCommand(ctx.settings);
+    ShowCommand(ctx, strCommand);
+    RunDesigner(ctx, strCommand);
 }
+
+}  // namespace designer

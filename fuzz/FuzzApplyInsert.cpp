@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "patch/Fingerprint.h"
-#include "patch/InsertDlg.h"
+#include "ui/InsertDlg.h"
 #include "patch/ModuleText.h"
 #include "platform/Codepage.h"
 #include "platform/Faults.h"

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/FormatElapsed.h"
+#include "base/FormatElapsed.h"
 #include "patch/Fingerprint.h"
-#include "patch/InsertDlg.h"
+#include "patch/InsertTask.h"
 #include "patch/ModuleText.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ using Reporter = std::function<void(unsigned nIcon, const std::string& strMessag
 
 // The steps from opening the module to the load copy. Every outcome returns to the caller, which
 // ends the operation the same way on every path.
-void PatchModule(CInsertDlg& task, const std::string& strNorm1, const std::string& strNorm2,
+void PatchModule(InsertTask& task, const std::string& strNorm1, const std::string& strNorm2,
                  const std::string& strDate, bool bInDumpDir, const Reporter& report)
 {
     const std::string& strModule = task.m_strFile;
@@ -158,17 +158,14 @@ void PatchModule(CInsertDlg& task, const std::string& strNorm1, const std::strin
 
 }  // namespace
 
-void CInsertDlg::ApplyInsertTask()
+void InsertTask::ApplyInsertTask(IUiServices& ui)
 {
-    if (!m_bHidden)
-        UpdateData(true);
-
     // The dump folder must be current: a relative module name resolves there, and a module of the
     // same name elsewhere (in the start directory) must never be patched in its place.
     const bool bInDumpDir = platform::SetCurrentDirectory(m_strDumpDir);
     const std::int64_t tStart = platform::CalendarSeconds();
     const std::string strDate = platform::FormatLocalTime(tStart, "%B %d, %Y");
-    CWaitCursor waitCursor;
+    CWaitCursor waitCursor(ui);
 
     const std::string strNorm1 = NormalizeText(m_strSearch1);
     const std::string strNorm2 = NormalizeText(m_strSearch2);
@@ -179,11 +176,11 @@ void CInsertDlg::ApplyInsertTask()
     m_strStatus = kStatusFailed;
     m_bHashFound = false;
 
-    const Reporter report = [this](unsigned nIcon, const std::string& strMessage) {
+    const Reporter report = [this, &ui](unsigned nIcon, const std::string& strMessage) {
         if (m_bHidden)
             m_strLog += strMessage + "\n";
         else
-            AfxMessageBox(strMessage, nIcon);
+            ui.MessageBox(strMessage, nIcon);
     };
     PatchModule(*this, strNorm1, strNorm2, strDate, bInDumpDir, report);
 
@@ -191,6 +188,4 @@ void CInsertDlg::ApplyInsertTask()
     if (m_bHidden)
         m_strLog += "Завершено (" + m_strElapsed + "), статус: " + m_strStatus + "\n";
     platform::SetCurrentDirectory(m_strStartDir);
-    if (!m_bHidden)
-        UpdateData(false);
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "platform/Codepage.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace {
 

@@ -1,18 +1,17 @@
 #include <cstdio>
 
-#include "patch/InsertDlg.h"
+#include "patch/InsertTask.h"
 #include "platform/Platform.h"
 
-void CInsertDlg::RollbackModuleFile()
+void InsertTask::RollbackModuleFile(IUiServices& ui)
 {
     m_strStatus.clear();
-    UpdateData(false);
 
     // Without the dump folder current, a backup copy of the same name in another folder would be
     // put back in its place: nothing is restored then, and the user is told so, since a rollback
     // that shows nothing reads as done.
     if (!platform::SetCurrentDirectory(m_strDumpDir)) {
-        AfxMessageBox("Не могу открыть папку:\n" + m_strDumpDir + "\n", MsgOk);
+        ui.MessageBox("Не могу открыть папку:\n" + m_strDumpDir + "\n", MsgOk);
     } else {
         const std::string strBackup = m_strFile + "0";
         if (platform::FileExists(strBackup)) {
@@ -22,7 +21,7 @@ void CInsertDlg::RollbackModuleFile()
             if (!platform::MoveFile(strBackup, m_strFile, &nCause)) {
                 char szCause[32];
                 std::snprintf(szCause, sizeof szCause, "%d", nCause);
-                AfxMessageBox("Не могу переименовать файл\n" + strBackup + "\n ошибка = " + szCause + "\n", MsgOk);
+                ui.MessageBox("Не могу переименовать файл\n" + strBackup + "\n ошибка = " + szCause + "\n", MsgOk);
             }
         }
     }

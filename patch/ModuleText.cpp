@@ -8,7 +8,7 @@
 
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace {
 

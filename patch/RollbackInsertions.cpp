@@ -1,23 +1,20 @@
 #include <cstdio>
 
-#include "app/MyZarnellDlg.h"
+#include "patch/InsertJob.h"
 #include "platform/Platform.h"
 
-void CMyZarnellDlg::RollbackInsertions()
+namespace patch {
+
+void RollbackInsertions(const JobContext& ctx)
 {
-    if (!m_bJobOk)
-        SaveProject(true);
+    ctx.SaveIfStartedByButton();
+    ctx.ShowCommandText(std::string());
 
-    m_strCmdLine.clear();
-    UpdateData(false);
-    if (!m_bJobOk)
-        RedrawControl(IDC_CMDLINE);
-    platform::Sleep(10);
-
+    const std::string& strDumpDir = ctx.settings.c_path_mod;
     std::string strErrors;
     // Backup copies are only looked for in the dump folder itself: if it cannot be made current,
     // the "*.txt0" files of whatever folder is current are none of this rollback's business.
-    if (platform::SetCurrentDirectory(c_path_mod)) {
+    if (platform::SetCurrentDirectory(strDumpDir)) {
         for (const std::string& strBackup : platform::FindFiles("*.txt0")) {
             const std::string strModule = strBackup.substr(0, strBackup.size() - 1);
             platform::DeleteFile(strModule);
@@ -30,20 +27,15 @@ void CMyZarnellDlg::RollbackInsertions()
             }
         }
     } else {
-        strErrors = "Не могу открыть папку:\n" + c_path_mod + "\n";
+        strErrors = "Не могу открыть папку:\n" + strDumpDir + "\n";
     }
-    platform::SetCurrentDirectory(m_strStartDir);
+    platform::SetCurrentDirectory(ctx.run.m_strStartDir);
 
     const bool bFailed = !strErrors.empty();
-    const std::string strResult = bFailed ? strErrors : std::string("Откат изменений выполнен успешно.\n");
-    if (m_bJobOk) {
-        if (bFailed)
-            m_bJobOk = false;
-        m_runLog.Write(strResult);
-    } else {
-        AfxMessageBox(strResult, bFailed ? MsgIconWarning : MsgIconInformation);
-    }
+    ctx.ReportResult(bFailed, bFailed ? strErrors : std::string("Откат изменений выполнен успешно.\n"));
 
-    m_strElapsed.clear();
-    UpdateData(false);
+    ctx.run.m_strElapsed.clear();
+    ctx.reporter.ShowMembers();
 }
+
+}  // namespace patch

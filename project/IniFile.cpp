@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace {
 

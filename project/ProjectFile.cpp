@@ -1,8 +1,7 @@
-// The project file: where it lives, how the settings come from it and go back into it.
-#include "app/MyZarnellDlg.h"
+#include "project/ProjectFile.h"
+
+#include "base/TextValues.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
-#include "ui/WindowSeam.h"
 
 namespace {
 
@@ -29,88 +28,84 @@ bool IsPathSeparator(char ch)
 // call, less its terminating zero).
 constexpr std::size_t kMaxWorkingPath = 259;
 
+// The "values" entries in the order a new project file gets them.
+struct TextSetting {
+    const char* pszKey;
+    std::string ProjectSettings::*pMember;
+};
+const TextSetting kTextSettings[] = {
+    {"c_path_exe", &ProjectSettings::c_path_exe}, {"c_path_1cd", &ProjectSettings::c_path_1cd},
+    {"c_path_mod", &ProjectSettings::c_path_mod}, {"c_path_cfg", &ProjectSettings::c_path_cfg},
+    {"c_name", &ProjectSettings::c_name},         {"c_pasw", &ProjectSettings::c_pasw},
+};
+struct NumberSetting {
+    const char* pszKey;
+    int ProjectSettings::*pMember;
+};
+const NumberSetting kNumberSettings[] = {
+    {"b_dump", &ProjectSettings::b_dump},   {"b_insert", &ProjectSettings::b_insert},
+    {"b_load", &ProjectSettings::b_load},   {"b_check", &ProjectSettings::b_check},
+    {"b_update", &ProjectSettings::b_update}, {"b_loadcf", &ProjectSettings::b_loadcf},
+};
+
 }  // namespace
 
-void CMyZarnellDlg::LoadProject()
+namespace project {
+
+void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui)
 {
-    m_strStartDir = platform::GetCurrentDirectory();
-    if (m_strProjectFile.empty())
-        m_strProjectFile = "Zarnell.ini";
+    run.m_strStartDir = platform::GetCurrentDirectory();
+    if (run.m_strProjectFile.empty())
+        run.m_strProjectFile = "Zarnell.ini";
     // Joined whatever the name holds: a name with a drive or a leading backslash gives a path that
     // does not exist, and the project then starts as a new one that cannot be saved.
-    const std::string strFullPath = m_strStartDir + "\\" + m_strProjectFile;
-    SetWindowText("Zarnell [" + m_strProjectFile + "]");
+    const std::string strFullPath = run.m_strStartDir + "\\" + run.m_strProjectFile;
 
-    m_iniProject.SetPath(strFullPath);
-    m_iniProject.Clear();
-    if (!m_iniProject.Load()) {
+    store.SetPath(strFullPath);
+    store.Clear();
+    if (!store.Load()) {
         KeepUnreadableProject(strFullPath);
-        AfxMessageBox("Не найден \"" + m_strProjectFile + "\" файл, создан новый.", MsgOk);
-        m_iniProject.SetString("header", "ver", "1.0.0.1", true);
-        m_iniProject.Save();
+        ui.MessageBox("Не найден \"" + run.m_strProjectFile + "\" файл, создан новый.", MsgOk);
+        store.SetString("header", "ver", "1.0.0.1", true);
+        store.Save();
     }
 
-    c_path_exe = Trim(m_iniProject.GetString(kValues, "c_path_exe", std::string()));
-    c_path_1cd = Trim(m_iniProject.GetString(kValues, "c_path_1cd", std::string()));
-    c_path_mod = Trim(m_iniProject.GetString(kValues, "c_path_mod", std::string()));
-    c_path_cfg = Trim(m_iniProject.GetString(kValues, "c_path_cfg", std::string()));
-    c_name = Trim(m_iniProject.GetString(kValues, "c_name", std::string()));
-    c_pasw = Trim(m_iniProject.GetString(kValues, "c_pasw", std::string()));
-    if (c_path_exe.empty())
-        c_path_exe = kRequiredField;
-    if (c_path_1cd.empty())
-        c_path_1cd = kRequiredField;
-    if (c_path_mod.empty())
-        c_path_mod = m_strStartDir + "\\_Modules";
+    for (const TextSetting& setting : kTextSettings)
+        settings.*setting.pMember = Trim(store.GetString(kValues, setting.pszKey, std::string()));
+    if (settings.c_path_exe.empty())
+        settings.c_path_exe = kRequiredField;
+    if (settings.c_path_1cd.empty())
+        settings.c_path_1cd = kRequiredField;
+    if (settings.c_path_mod.empty())
+        settings.c_path_mod = run.m_strStartDir + "\\_Modules";
 
-    b_dump = m_iniProject.GetInt(kValues, "b_dump", 0);
-    b_insert = m_iniProject.GetInt(kValues, "b_insert", 0);
-    b_load = m_iniProject.GetInt(kValues, "b_load", 0);
-    b_check = m_iniProject.GetInt(kValues, "b_check", 0);
-    b_update = m_iniProject.GetInt(kValues, "b_update", 0);
-    b_loadcf = m_iniProject.GetInt(kValues, "b_loadcf", 0);
+    for (const NumberSetting& setting : kNumberSettings)
+        settings.*setting.pMember = store.GetInt(kValues, setting.pszKey, 0);
 }
 
-void CMyZarnellDlg::SaveProject(bool bTakeControls)
+void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyled& tasks)
 {
-    if (bTakeControls)
-        UpdateData(true);
-
-    c_path_exe = Trim(c_path_exe);
-    c_path_1cd = Trim(c_path_1cd);
-    c_path_mod = Trim(c_path_mod);
-    c_path_cfg = Trim(c_path_cfg);
-    c_name = Trim(c_name);
-    c_pasw = Trim(c_pasw);
+    for (const TextSetting& setting : kTextSettings)
+        settings.*setting.pMember = Trim(settings.*setting.pMember);
     // The placeholder is only what an empty required box shows; it is never a stored value.
-    if (c_path_exe == kRequiredField)
-        c_path_exe.clear();
-    if (c_path_1cd == kRequiredField)
-        c_path_1cd.clear();
+    if (settings.c_path_exe == kRequiredField)
+        settings.c_path_exe.clear();
+    if (settings.c_path_1cd == kRequiredField)
+        settings.c_path_1cd.clear();
 
     // The dump directory exists after every save; a failure shows later in the job that needs it.
-    EnsureDirectory(c_path_mod);
+    EnsureDirectory(settings.c_path_mod);
 
-    m_iniProject.SetString(kValues, "c_path_exe", c_path_exe, true);
-    m_iniProject.SetString(kValues, "c_path_1cd", c_path_1cd, true);
-    m_iniProject.SetString(kValues, "c_path_mod", c_path_mod, true);
-    m_iniProject.SetString(kValues, "c_path_cfg", c_path_cfg, true);
-    m_iniProject.SetString(kValues, "c_name", c_name, true);
-    m_iniProject.SetString(kValues, "c_pasw", c_pasw, true);
-
-    m_iniProject.SetInt(kValues, "b_dump", b_dump);
-    m_iniProject.SetInt(kValues, "b_insert", b_insert);
-    m_iniProject.SetInt(kValues, "b_load", b_load);
-    m_iniProject.SetInt(kValues, "b_check", b_check);
-    m_iniProject.SetInt(kValues, "b_update", b_update);
-    m_iniProject.SetInt(kValues, "b_loadcf", b_loadcf);
+    for (const TextSetting& setting : kTextSettings)
+        store.SetString(kValues, setting.pszKey, settings.*setting.pMember, true);
+    for (const NumberSetting& setting : kNumberSettings)
+        store.SetInt(kValues, setting.pszKey, settings.*setting.pMember);
 
     // Keyed by the row's task number in its plain decimal form, whatever form the "file" key has.
-    for (int nRow = 0; nRow < m_listTasks.GetItemCount(); ++nRow)
-        m_iniProject.SetInt("check", IntToText(m_listTasks.GetItemTag(nRow)), m_listTasks.GetCheck(nRow) ? 1 : 0);
+    for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow)
+        store.SetInt("check", IntToText(tasks.GetItemTag(nRow)), tasks.GetCheck(nRow) ? 1 : 0);
 
-    // A failed save is not reported: the values stay in memory for a later save.
-    m_iniProject.Save();
+    store.Save();
 }
 
 // Each pass creates the topmost missing directory of the path, until the path itself can be
@@ -120,7 +115,7 @@ void CMyZarnellDlg::SaveProject(bool bTakeControls)
 // paths with backslashes, but on POSIX the start directory itself is a "/" path. Shortening stops
 // at the first two characters ("C:" of a drive path; "/x" of a POSIX path, whose root "/" exists
 // anyway).
-bool CMyZarnellDlg::EnsureDirectory(const std::string& strPath)
+bool EnsureDirectory(const std::string& strPath)
 {
     // Every successful pass creates one directory of the path, so there are never more passes than
     // the path has characters; the bound only guards against a file system that says yes and keeps
@@ -143,3 +138,5 @@ bool CMyZarnellDlg::EnsureDirectory(const std::string& strPath)
     }
     return false;
 }
+
+}  // namespace project

@@ -3,10 +3,10 @@
 #include <cstddef>
 
 #include "patch/Fingerprint.h"
-#include "patch/InsertDlg.h"
+#include "ui/InsertDlg.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ bool CInsertDlg::OnCommand(int nCtrlId, int nNotifyCode)
     if (nNotifyCode != kNotifyClicked)
         return false;
     switch (nCtrlId) {
-    case 1:  // IDOK
+    case kIdOk:
         OnOK();
         return true;
-    case 2:  // IDCANCEL
+    case kIdCancel:
         OnCancel();
         return true;
     case IDC_INS_BUT_FILE:
@@ -79,6 +79,20 @@ bool CInsertDlg::OnCommand(int nCtrlId, int nNotifyCode)
     default:
         return false;
     }
+}
+
+void CInsertDlg::ApplyInsertTask()
+{
+    UpdateData(true);
+    InsertTask::ApplyInsertTask(Ui());
+    UpdateData(false);
+}
+
+void CInsertDlg::RollbackModuleFile()
+{
+    m_strStatus.clear();
+    UpdateData(false);
+    InsertTask::RollbackModuleFile(Ui());
 }
 
 void CInsertDlg::OnCodeKillFocus()

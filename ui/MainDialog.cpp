@@ -2,10 +2,10 @@
 // handlers (browse buttons, OK, Cancel, the log viewer, the About box).
 #include <cstddef>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ bool CMyZarnellDlg::OnCommand(int nCtrlId, int nNotifyCode)
     if (nNotifyCode != kNotifyClicked)
         return false;
     switch (nCtrlId) {
-    case 1:  // IDOK
+    case kIdOk:
         OnOK();
         return true;
-    case 2:  // IDCANCEL
+    case kIdCancel:
         OnCancel();
         return true;
     case IDC_BUT_PATH_EXE:

@@ -1,8 +1,8 @@
 // Editing the task list: the editor is filled from the project store, and what it hands back is
 // stored under the task's number (or a new one) before the list is rebuilt from the store.
-#include "app/MyZarnellDlg.h"
-#include "patch/InsertDlg.h"
-#include "project/TextValues.h"
+#include "ui/MyZarnellDlg.h"
+#include "ui/InsertDlg.h"
+#include "base/TextValues.h"
 
 int CMyZarnellDlg::s_nCopyMax = 0;
 

@@ -1,11 +1,9 @@
 #include <climits>
 
-#include "app/MyZarnellDlg.h"
-#include "project/TextValues.h"
+#include "ui/MyZarnellDlg.h"
+#include "base/TextValues.h"
 
 namespace {
-
-constexpr std::size_t kCellChars = 20;
 
 // The task number of an entry name: the value of its leading decimal digits, 0 without any. A
 // number too large for an int is held at the largest int rather than wrapped into another task's.
@@ -48,21 +46,4 @@ void CMyZarnellDlg::LoadTaskList()
         }
     }
     UpdateData(false);
-}
-
-void CMyZarnellDlg::SetTaskCell(int nRow, int nColumn, const std::string& strText, int nTask)
-{
-    ListItem item;
-    item.iItem = nRow;
-    item.strText = Trim(strText).substr(0, kCellChars);
-    if (nColumn == 0) {
-        item.mask = ListText | ListParam;
-        item.lParam = nRow;
-        item.iImage = nTask;
-        m_listTasks.InsertItem(item);
-    } else {
-        item.mask = ListText;
-        item.iSubItem = nColumn;
-        m_listTasks.SetItem(item);
-    }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MyZarnellApp.h"
+#include "ui/MyZarnellApp.h"
 #include "platform/Codepage.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/FormatElapsed.h"
+#include "base/FormatElapsed.h"
 
 TEST(FormatElapsed, TwoDigitsInEachPlaceAndDaysDropped)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/MyZarnellApp.h"
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellApp.h"
+#include "ui/MyZarnellDlg.h"
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "tests/support/TestSupport.h"
 
 namespace designertest {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "patch/Fingerprint.h"
-#include "patch/InsertDlg.h"
+#include "ui/InsertDlg.h"
 #include "platform/Platform.h"
 #include "tests/faults/FaultFixture.h"
 

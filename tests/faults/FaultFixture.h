@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "tests/faults/FaultCampaign.h"
 #include "tests/support/TestSupport.h"
 #include "ui/headless/HeadlessUi.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/MyZarnellDlg.h"
-#include "patch/InsertDlg.h"
+#include "ui/MyZarnellDlg.h"
+#include "ui/InsertDlg.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "project/IniFile.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "patch/InsertDlg.h"
+#include "ui/InsertDlg.h"
 #include "platform/Platform.h"
 #include "tests/faults/FaultFixture.h"
 

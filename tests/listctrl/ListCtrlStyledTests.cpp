@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "ui/ListCtrlStyled.h"
-#include "ui/ListViewModel.h"
+#include "seam/ListCtrlStyled.h"
+#include "seam/ListViewModel.h"
 #include "ui/headless/HeadlessUi.h"
 
 namespace {

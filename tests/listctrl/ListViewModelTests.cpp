@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/ListViewModel.h"
+#include "seam/ListViewModel.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "tests/support/TestSupport.h"
-#include "ui/ListViewModel.h"
+#include "seam/ListViewModel.h"
 
 using testsupport::Utf8;
 

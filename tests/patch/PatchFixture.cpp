@@ -3,7 +3,7 @@
 #include "patch/Fingerprint.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 namespace patchtest {
 

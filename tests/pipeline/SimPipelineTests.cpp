@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "patch/Fingerprint.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"

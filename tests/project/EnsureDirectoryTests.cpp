@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "platform/Platform.h"
 #include "tests/project/LongFolderChain.h"
 #include "tests/support/TestSupport.h"

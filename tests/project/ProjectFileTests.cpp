@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 #include "tests/project/LongFolderChain.h"
 #include "tests/support/TestSupport.h"
 #include "ui/resource.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "patch/Fingerprint.h"
-#include "patch/InsertDlg.h"
+#include "ui/InsertDlg.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"

@@ -6,7 +6,7 @@
 
 #include "platform/Platform.h"
 #include "tests/ui/UiFixture.h"
-#include "ui/ListViewModel.h"
+#include "seam/ListViewModel.h"
 #include "ui/resource.h"
 
 using testsupport::Utf8;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MyZarnellDlg.h"
-#include "patch/InsertDlg.h"
+#include "ui/MyZarnellDlg.h"
+#include "ui/InsertDlg.h"
 #include "tests/support/TestSupport.h"
 
 namespace uitest {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/DialogBase.h"
-#include "ui/ListViewModel.h"
-#include "ui/WindowSeam.h"
+#include "seam/DialogBase.h"
+#include "seam/ListViewModel.h"
+#include "seam/WindowSeam.h"
 
 // The controls of one shown dialog, as data.
 class CHeadlessWindow : public IDialogWindow {

@@ -1,6 +1,6 @@
 #include "ui/win32/MainWindowChrome.h"
 
-#include "ui/DialogBase.h"
+#include "seam/DialogBase.h"
 #include "ui/resource.h"
 
 namespace win32 {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/DialogBase.h"
-#include "ui/ListView.h"
+#include "seam/DialogBase.h"
+#include "seam/ListView.h"
 #include "ui/resource.h"
 #include "ui/win32/MainWindowChrome.h"
 #include "ui/win32/Win32ListView.h"

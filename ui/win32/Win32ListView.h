@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/ListView.h"
+#include "seam/ListView.h"
 
 namespace win32 {
 

@@ -2,7 +2,7 @@
 // common dialogs, the shell, and modal runs of the dialogs from their templates.
 #pragma once
 
-#include "ui/WindowSeam.h"
+#include "seam/WindowSeam.h"
 
 namespace win32 {
 

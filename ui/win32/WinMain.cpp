@@ -3,7 +3,7 @@
 
 #include <commctrl.h>
 
-#include "app/MyZarnellApp.h"
+#include "ui/MyZarnellApp.h"
 #include "platform/Platform.h"
 #include "ui/win32/Win32Handles.h"
 #include "ui/win32/Win32Ui.h"

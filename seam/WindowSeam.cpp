@@ -1,4 +1,4 @@
-#include "ui/WindowSeam.h"
+#include "seam/WindowSeam.h"
 
 #include <cassert>
 

@@ -7,14 +7,7 @@
 #include <string>
 #include <vector>
 
-// What the command line yields.
-struct ZarnellCommandLine {
-    std::string strProjectName;  // the first argument that is not a switch, trimmed; may be empty
-    bool bUnattended = false;    // the switch "p" came last among the shell switches
-};
-
-// arguments: the program name first, then the arguments split by the C run-time rules.
-ZarnellCommandLine ParseZarnellCommandLine(const std::vector<std::string>& arguments);
+#include "app/CommandLine.h"
 
 class CMyZarnellApp {
 public:

@@ -107,10 +107,14 @@ bool HasUi();
 // Keeps the wait cursor for a scope.
 class CWaitCursor {
 public:
-    CWaitCursor() { Ui().BeginWaitCursor(); }
-    ~CWaitCursor() { Ui().EndWaitCursor(); }
+    explicit CWaitCursor(IUiServices& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    CWaitCursor() : CWaitCursor(Ui()) {}
+    ~CWaitCursor() { m_ui.EndWaitCursor(); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    IUiServices& m_ui;
 };
 
 // AfxMessageBox of the class library: a message box through the services in use.

@@ -1,6 +1,6 @@
 // The list-view operations that CListCtrlStyled speaks, and their two back-ends: the real
 // list-view control (ui/win32) and ListViewModel, an in-memory model with the same semantics
-// (ui/ListViewModel.h), used without a window and in tests.
+// (seam/ListViewModel.h), used without a window and in tests.
 //
 // Field names and flag values follow the Windows list-view (LVITEM, LVIF_*, LVIS_*, CDDS_*, CDRF_*),
 // under names of our own so that this header and <windows.h> can meet.

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "ui/ListView.h"
+#include "seam/ListView.h"
 
 struct iLS_item {
     std::intptr_t lParam = 0;  // item data given with the row

@@ -1,9 +1,9 @@
-#include "ui/ListCtrlStyled.h"
+#include "seam/ListCtrlStyled.h"
 
 #include <atomic>
 
-#include "ui/ListViewModel.h"
-#include "ui/WindowSeam.h"
+#include "seam/ListViewModel.h"
+#include "seam/WindowSeam.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Linux build of Zarnell: unattended runs of a project on the headless back-end.
-#include "app/MyZarnellApp.h"
+#include "ui/MyZarnellApp.h"
 #include "platform/Platform.h"
 #include "ui/headless/HeadlessUi.h"
 

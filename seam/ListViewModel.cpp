@@ -1,4 +1,4 @@
-#include "ui/ListViewModel.h"
+#include "seam/ListViewModel.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
-// CMyZarnellDlg: the main dialog object and everything a run of the program holds.
+// CMyZarnellDlg: the main dialog (dialog 102) and everything a run of the program holds.
 //
-// One class: its members are the settings, the project store, the task list, the run log, the
-// flags and the texts shown in its boxes; every job, rollback and tool is one of its member
-// operations, without arguments or result, reporting through the members. The operations are
-// defined in the folder of the subsystem they belong to (the comment at each group names the file).
+// The one dialog class of the program, as a facade: its members are the settings
+// (ProjectSettings), the state of the run (RunState), the project store, the task list and the run
+// log; every job, rollback and tool is one of its member operations, without arguments or result,
+// and each is a short forwarder into the subsystem that does the work, handing it the dialog's
+// context (JobContext). The dialog in turn is the reporter of those operations: it writes their
+// texts to the run log, shows its members, and saves the project when a button started them.
 //
 // Reporting rule: while a pipeline runs and no job has failed, m_bJobOk is true and operations write
 // to m_runLog without any message box; started by its own button (m_bJobOk false) an operation saves
@@ -14,19 +16,22 @@
 #include <string>
 
 #include "app/RunLog.h"
+#include "designer/DesignerJobs.h"
 #include "project/IniFile.h"
-#include "ui/DialogBase.h"
-#include "ui/ListCtrlStyled.h"
+#include "project/JobContext.h"
+#include "project/ProjectSettings.h"
+#include "seam/DialogBase.h"
+#include "seam/ListCtrlStyled.h"
 #include "ui/resource.h"
 
-class CMyZarnellDlg : public CDialogBase {
+class CMyZarnellDlg : public CDialogBase, public ProjectSettings, public RunState, private IJobReporter {
 public:
     CMyZarnellDlg();
 
-    // ---- start-up (app/MyZarnellDlg.cpp) ----
+    // ---- start-up ----
     bool OnInitDialog() override;
 
-    // ---- window and small handlers (ui/MainDialog.cpp) ----
+    // ---- window and small handlers (MainDialog.cpp) ----
     DataBindings GetBindings() override;
     std::vector<int> ListControls() const override;
     void AttachListView(int nCtrlId, IListView* pView) override;
@@ -43,12 +48,12 @@ public:
     void BrowseFolder();
     void ShowAboutBox();
 
-    // ---- project file (project/ProjectFile.cpp) ----
+    // ---- project file ----
     void LoadProject();
     void SaveProject(bool bTakeControls);
     static bool EnsureDirectory(const std::string& strPath);
 
-    // ---- task list (ui/TaskList.cpp) ----
+    // ---- task list (TaskList.cpp, TaskEditing.cpp) ----
     void LoadTaskList();
     void SetTaskCell(int nRow, int nColumn, const std::string& strText, int nTask);
     void EditTask(int nRow, int nCopyNumber);
@@ -59,21 +64,18 @@ public:
     void OnCopyTask();
     void OnDeleteTask();
 
-    // ---- module patching (patch/JobInsert.cpp, patch/RollbackInsertions.cpp) ----
+    // ---- module patching ----
     void JobInsert();
     void RollbackInsertions();
 
-    // ---- Designer command lines and runner (designer/DesignerCommand.cpp, designer/JobRunner.cpp) ----
+    // ---- Designer command lines and runner ----
     std::string DesignerBaseCommand() const;
     std::string InfobaseDir() const;
-    // The setting whose value would break out of its quoted argument (holds a double quote), as
-    // "c_name"; empty when every setting that goes into the command line is safe.
     std::string UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const;
     void ShowCommand(const std::string& strCommand);
     void RunDesigner(const std::string& strCommand);
     bool ReadResultFile(const std::string& strName, std::string& strText);
-    enum class ResultTest { Marker, Emptiness };
-    // Reads and judges a result file; returns the failed flag, strVerdict receives the verdict.
+    using ResultTest = designer::ResultTest;
     bool JudgeResultFile(const std::string& strName, ResultTest test, const std::string& strMarker,
                          const std::string& strSuccess, const std::string& strFailurePrefix,
                          std::string& strVerdict);
@@ -81,7 +83,7 @@ public:
                          std::int64_t tStart);
     void ClearDumpFiles(const std::string& strMask);
 
-    // ---- Designer jobs (designer/Jobs.cpp) ----
+    // ---- Designer jobs ----
     void JobLoadCf();
     void JobDump();
     void JobLoadFiles();
@@ -89,48 +91,34 @@ public:
     void JobUpdateDbCfg();
     void OpenConfigForCheck();
 
-    // ---- infobase copy and rollback (designer/InfobaseBackup.cpp) ----
+    // ---- infobase copy and rollback ----
     bool InfobaseBackup(bool bMake, std::string& strError);
     void CopyInfobase();
     void RestoreInfobaseCopy();
     void RollbackConfig();
     void TestRollbackCfg();
 
-    // ---- pipeline and batch file (app/RunAll.cpp, app/BatchFile.cpp) ----
+    // ---- pipeline and batch file ----
     void RunAll();
     void MakeBatchFile();
 
-    // ---- settings (the "values" section of the project file) ----
-    std::string c_path_exe;
-    std::string c_path_1cd;
-    std::string c_path_mod;
-    std::string c_path_cfg;
-    std::string c_name;
-    std::string c_pasw;
-    int b_loadcf = 0;
-    int b_dump = 0;
-    int b_insert = 0;
-    int b_load = 0;
-    int b_check = 0;
-    int b_update = 0;
+    // The context the dialog hands to the operations of its subsystems.
+    JobContext Context();
 
-    // ---- state of a run ----
-    std::string m_strCmdLine;   // box 1009 "Командная строка"
-    std::string m_strElapsed;   // box 1012
     CListCtrlStyled m_listTasks;
     CIniFile m_iniProject;
-    std::string m_strStartDir;
-    std::string m_strProjectFile;
-    std::string m_strInfobaseCopy;
     RunLog m_runLog;
     std::string m_strLogFile = "Zarnell.txt";
-    bool m_bJobOk = false;
-    bool m_bBatch = false;
-    int m_nExitCode = 0;
-    bool m_bNoChanges = false;
 
     // Copy counter of OnCopyTask: lives for the whole run of the program and never goes down.
     static int s_nCopyMax;
+
+private:
+    // ---- IJobReporter ----
+    void WriteLog(const std::string& strText) override;
+    void ShowMembers() override;
+    void RedrawCommandLine() override;
+    void TakeControlsAndSave() override;
 };
 
 // CAboutDlg: dialog 100, no code of its own.

@@ -1,4 +1,4 @@
-#include "project/TextValues.h"
+#include "base/TextValues.h"
 
 const char* const kRequiredField = "(обязательное поле)";
 

@@ -1,4 +1,4 @@
-#include "app/FormatElapsed.h"
+#include "base/FormatElapsed.h"
 
 #include <cstdio>
 

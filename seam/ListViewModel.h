@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ListView.h"
+#include "seam/ListView.h"
 
 class ListViewModel : public IListView {
 public:

@@ -5,7 +5,7 @@
 // unattended run and the hidden task editor work.
 #pragma once
 
-#include "ui/WindowSeam.h"
+#include "seam/WindowSeam.h"
 
 class IListView;
 struct ListCustomDraw;
@@ -86,6 +86,9 @@ private:
     IDialogWindow* m_pWindow = nullptr;
 };
 
+// The OK and Cancel buttons of every dialog.
+constexpr int kIdOk = 1;      // IDOK
+constexpr int kIdCancel = 2;  // IDCANCEL
 // Edit-control notification: focus left the control.
 constexpr int kNotifyKillFocus = 0x0200;  // EN_KILLFOCUS
 // Button notification: clicked.

@@ -1,0 +1,59 @@
+// The Designer's operations of the main dialog: its command lines, running it and judging what it
+// leaves, the five Designer jobs, and the copy and rollback of the infobase.
+//
+// Every operation takes the context of the dialog that started it and reports by its rule (see
+// project/JobContext.h): to the run log while a pipeline runs, otherwise in message boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "project/JobContext.h"
+
+namespace designer {
+
+// ---- command lines (DesignerCommand.cpp) ----
+// The folder of the infobase file: c_path_1cd up to its last separator, empty without one.
+std::string InfobaseDir(const ProjectSettings& settings);
+// The start of every command: the program, DESIGNER, the infobase folder, the user and password.
+std::string DesignerBaseCommand(const ProjectSettings& settings);
+// The setting whose value would break out of its quoted argument (holds a double quote), as
+// "c_name"; empty when every setting that goes into the command line is safe.
+std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg, bool bWithDumpDir);
+// Box 1009 shows the command with the password masked.
+void ShowCommand(const JobContext& ctx, const std::string& strCommand);
+
+// ---- the runner (JobRunner.cpp) ----
+// Runs the command and waits for the Designer to end; box 1012 shows the time it took.
+void RunDesigner(const JobContext& ctx, const std::string& strCommand);
+// The result file's non-empty lines, trimmed, each with LF; false (and the failure text) when the
+// file cannot be read.
+bool ReadResultFile(const JobContext& ctx, const std::string& strName, std::string& strText);
+enum class ResultTest { Marker, Emptiness };
+// Reads and judges a result file; returns the failed flag, strVerdict receives the verdict.
+bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTest test, const std::string& strMarker,
+                     const std::string& strSuccess, const std::string& strFailurePrefix, std::string& strVerdict);
+// The verdict by the reporting rule; in a pipeline the result file is removed.
+void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bFailed,
+                     const std::string& strVerdict, std::int64_t tStart);
+// Removes the files of the dump folder that match strMask.
+void ClearDumpFiles(const JobContext& ctx, const std::string& strMask);
+
+// ---- the jobs (Jobs.cpp) ----
+void JobLoadCf(const JobContext& ctx);
+void JobDump(const JobContext& ctx);
+void JobLoadFiles(const JobContext& ctx);
+void JobCheckModules(const JobContext& ctx);
+void JobUpdateDbCfg(const JobContext& ctx);
+void OpenConfigForCheck(const JobContext& ctx);
+
+// ---- the infobase copy and rollback (InfobaseBackup.cpp) ----
+// bMake: makes the copy (once per run); otherwise restores it. False on failure: in a pipeline the
+// message went to the log, otherwise strError holds it.
+bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError);
+void CopyInfobase(const JobContext& ctx);
+void RestoreInfobaseCopy(const JobContext& ctx);
+void RollbackConfig(const JobContext& ctx);
+void TestRollbackCfg(const JobContext& ctx);
+
+}  // namespace designer

@@ -1,0 +1,33 @@
+// InsertTask: one insertion task and the state of its last application.
+//
+// Job 2 applies one task after another on the same object, without a window: m_bHidden stays set
+// and the messages collect in m_strLog. The task editor (CInsertDlg) is an InsertTask with a window,
+// which clears m_bHidden so that the task reports in message boxes.
+#pragma once
+
+#include <string>
+
+#include "seam/WindowSeam.h"
+
+struct InsertTask {
+    // Applies the task to its module file in the dump folder m_strDumpDir: the fingerprint test,
+    // the anchors, the new text, the backup copy (name + "0") and the load copy (".LOAD"). Sets
+    // m_strHash, m_bHashFound, m_strStatus ("успех" or "ошибка") and m_strElapsed.
+    void ApplyInsertTask(IUiServices& ui);
+    // Puts the module file back from its backup copy in the dump folder.
+    void RollbackModuleFile(IUiServices& ui);
+
+    std::string m_strStartDir;
+    std::string m_strDumpDir;
+    std::string m_strFile;
+    std::string m_strSearch1;
+    std::string m_strSearch2;
+    std::string m_strCode;
+    int m_bActive = 0;  // int: exchanged with check box 1015
+    std::string m_strLog;
+    bool m_bHidden = true;
+    bool m_bHashFound = false;
+    std::string m_strHash;
+    std::string m_strStatus;
+    std::string m_strElapsed;
+};

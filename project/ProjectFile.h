@@ -1,0 +1,27 @@
+// The project file: where it lives, how the settings come from it and go back into it.
+#pragma once
+
+#include <string>
+
+#include "project/IniFile.h"
+#include "project/JobContext.h"
+#include "project/ProjectSettings.h"
+#include "seam/ListCtrlStyled.h"
+
+namespace project {
+
+// Sets m_strStartDir to the current directory, reads the project file m_strProjectFile ("Zarnell.ini"
+// when empty) of it into the store and fills the settings; a project file that cannot be read is
+// started as a new one, with a message box.
+void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui);
+
+// Stores the settings, the switches and the check marks of the task list's rows (keyed by each row's
+// task number) in the project file, after trimming the settings; makes sure the dump folder exists.
+// A failed save is not reported: the values stay in memory for a later save.
+void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyled& tasks);
+
+// Creates the folder strPath with every missing folder above it. False when it exists already or
+// cannot be made; a path longer than 259 bytes is not shortened.
+bool EnsureDirectory(const std::string& strPath);
+
+}  // namespace project

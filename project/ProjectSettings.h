@@ -1,0 +1,20 @@
+// The settings of a project: the entries of the "values" section, held as members named like their
+// keys. The project file fills them (LoadProject) and takes them back (SaveProject).
+#pragma once
+
+#include <string>
+
+struct ProjectSettings {
+    std::string c_path_exe;  // the Designer's program
+    std::string c_path_1cd;  // the infobase file
+    std::string c_path_mod;  // the dump folder
+    std::string c_path_cfg;  // the .cf file of job 0
+    std::string c_name;      // the infobase user
+    std::string c_pasw;      // and the password
+    int b_loadcf = 0;        // the switches of jobs 0 to 5
+    int b_dump = 0;
+    int b_insert = 0;
+    int b_load = 0;
+    int b_check = 0;
+    int b_update = 0;
+};
