@@ -52,45 +52,6 @@ bool IsContinuation(unsigned char ch)
     return (ch & 0xC0) == 0x80;
 }
 
-// Decodes one UTF-8 character at p (p < pEnd, *p >= 0x80) by the strict rules: shortest form, no
-// surrogates, at most U+10FFFF. Returns the length of the sequence, or 0 when the byte does not
-// begin a well-formed one (cp is then not set).
-std::size_t DecodeUtf8(const unsigned char* p, const unsigned char* pEnd, char32_t& cp)
-{
-    const unsigned char ch = p[0];
-    std::size_t nSize = 0;
-    unsigned char chMin = 0x80;
-    unsigned char chMax = 0xBF;
-    if (ch >= 0xC2 && ch <= 0xDF) {
-        nSize = 2;
-    } else if (ch >= 0xE0 && ch <= 0xEF) {
-        nSize = 3;
-        if (ch == 0xE0)
-            chMin = 0xA0;
-        else if (ch == 0xED)
-            chMax = 0x9F;
-    } else if (ch >= 0xF0 && ch <= 0xF4) {
-        nSize = 4;
-        if (ch == 0xF0)
-            chMin = 0x90;
-        else if (ch == 0xF4)
-            chMax = 0x8F;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(pEnd - p) < nSize || p[1] < chMin || p[1] > chMax)
-        return 0;
-    for (std::size_t i = 2; i < nSize; ++i) {
-        if (!IsContinuation(p[i]))
-            return 0;
-    }
-    char32_t value = ch & (0xFF >> (nSize + 1));
-    for (std::size_t i = 1; i < nSize; ++i)
-        value = (value << 6) | (p[i] & 0x3F);
-    cp = value;
-    return nSize;
-}
-
 }  // namespace
 
 // ---- reading ---------------------------------------------------------------------------------------
@@ -345,7 +306,7 @@ char* PutLineForm(const std::string& strBytes, ModuleForm form, const ModuleLine
                 } else {
                     // A malformed byte is a character of its own that matches nothing.
                     char32_t cp = 0;
-                    const std::size_t nTaken = DecodeUtf8(p, pEnd, cp);
+                    const std::size_t nTaken = platform::DecodeUtf8(p, pEnd, cp);
                     if (nTaken == 0) {
                         *pOut++ = kNoMatch;
                         ++p;

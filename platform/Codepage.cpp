@@ -139,47 +139,14 @@ bool IsContinuation(unsigned char ch)
     return (ch & 0xC0) == 0x80;
 }
 
-// Decodes one well-formed UTF-8 sequence at nPos. On success advances nPos past it; on a malformed
+// One well-formed UTF-8 sequence at nPos of a text. On success advances nPos past it; on a malformed
 // sequence returns false and leaves nPos alone, so that the caller can replace that one byte.
-bool DecodeUtf8(const std::string& strUtf8, std::size_t& nPos, char32_t& cp)
+bool DecodeUtf8At(const std::string& strUtf8, std::size_t& nPos, char32_t& cp)
 {
-    const std::size_t nSize = strUtf8.size();
-    const auto byteAt = [&](std::size_t n) { return static_cast<unsigned char>(strUtf8[n]); };
-    const unsigned char lead = byteAt(nPos);
-    if (lead < 0x80) {
-        cp = lead;
-        ++nPos;
-        return true;
-    }
-    std::size_t nLength = 0;
-    char32_t cpMin = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        nLength = 2;
-        cp = lead & 0x1F;
-        cpMin = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        nLength = 3;
-        cp = lead & 0x0F;
-        cpMin = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        nLength = 4;
-        cp = lead & 0x07;
-        cpMin = 0x10000;
-    } else {
-        return false;
-    }
-    if (nPos + nLength > nSize)
-        return false;
-    for (std::size_t i = 1; i < nLength; ++i) {
-        const unsigned char ch = byteAt(nPos + i);
-        if (!IsContinuation(ch))
-            return false;
-        cp = (cp << 6) | (ch & 0x3F);
-    }
-    if (cp < cpMin || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    nPos += nLength;
-    return true;
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(strUtf8.data());
+    const std::size_t nTaken = DecodeUtf8(pBytes + nPos, pBytes + strUtf8.size(), cp);
+    nPos += nTaken;
+    return nTaken != 0;
 }
 
 void AppendUtf8(std::string& strOut, char32_t cp)
@@ -230,6 +197,48 @@ char32_t DecodeUtf16(const std::u16string& strUtf16, std::size_t& nPos)
 
 }  // namespace
 
+std::size_t DecodeUtf8(const unsigned char* p, const unsigned char* pEnd, char32_t& cp)
+{
+    const unsigned char ch = p[0];
+    if (ch < 0x80) {
+        cp = ch;
+        return 1;
+    }
+    // The ranges of the second byte rule out the overlong forms, the surrogates and what lies
+    // beyond U+10FFFF without decoding first.
+    std::size_t nSize = 0;
+    unsigned char chMin = 0x80;
+    unsigned char chMax = 0xBF;
+    if (ch >= 0xC2 && ch <= 0xDF) {
+        nSize = 2;
+    } else if (ch >= 0xE0 && ch <= 0xEF) {
+        nSize = 3;
+        if (ch == 0xE0)
+            chMin = 0xA0;
+        else if (ch == 0xED)
+            chMax = 0x9F;
+    } else if (ch >= 0xF0 && ch <= 0xF4) {
+        nSize = 4;
+        if (ch == 0xF0)
+            chMin = 0x90;
+        else if (ch == 0xF4)
+            chMax = 0x8F;
+    } else {
+        return 0;
+    }
+    if (static_cast<std::size_t>(pEnd - p) < nSize || p[1] < chMin || p[1] > chMax)
+        return 0;
+    for (std::size_t i = 2; i < nSize; ++i) {
+        if (!IsContinuation(p[i]))
+            return 0;
+    }
+    char32_t value = ch & (0xFF >> (nSize + 1));
+    for (std::size_t i = 1; i < nSize; ++i)
+        value = (value << 6) | (p[i] & 0x3F);
+    cp = value;
+    return nSize;
+}
+
 char32_t Cp1251ToCodePoint(unsigned char ch)
 {
     return ch < 0x80 ? ch : kCp1251High[ch - 0x80];
@@ -266,7 +275,7 @@ std::string Utf8ToCp1251(const std::string& strUtf8, char chReplace)
     while (nPos < strUtf8.size()) {
         char32_t cp = 0;
         unsigned char ch = 0;
-        if (!DecodeUtf8(strUtf8, nPos, cp)) {
+        if (!DecodeUtf8At(strUtf8, nPos, cp)) {
             strOut += chReplace;
             ++nPos;
         } else if (CodePointToCp1251(cp, ch)) {
@@ -299,7 +308,7 @@ bool IsValidUtf8(const std::string& strBytes)
     std::size_t nPos = 0;
     while (nPos < strBytes.size()) {
         char32_t cp = 0;
-        if (!DecodeUtf8(strBytes, nPos, cp))
+        if (!DecodeUtf8At(strBytes, nPos, cp))
             return false;
     }
     return true;
@@ -366,7 +375,7 @@ std::u16string Utf8ToUtf16(const std::string& strUtf8)
     std::size_t nPos = 0;
     while (nPos < strUtf8.size()) {
         char32_t cp = 0;
-        if (!DecodeUtf8(strUtf8, nPos, cp)) {
+        if (!DecodeUtf8At(strUtf8, nPos, cp)) {
             cp = kReplacementCharacter;
             ++nPos;
         }

@@ -5,6 +5,7 @@
 // character, and what a source does not decode is handled as stated for each function.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,11 @@ std::u16string Cp1251ToUtf16(const std::string& strText);
 // UTF-8 → 1251. A code point that 1251 lacks, and every byte of a malformed sequence, becomes chReplace.
 std::string Utf8ToCp1251(const std::string& strUtf8, char chReplace = '?');
 std::string Utf16ToCp1251(const std::u16string& strUtf16, char chReplace = '?');
+
+// Decodes one UTF-8 character at p (p < pEnd) by the strict rules: shortest form, no surrogates, at
+// most U+10FFFF. Returns the length of the sequence (1 for a byte below 0x80), or 0 when the bytes
+// at p do not begin a well-formed one (cp is then not set).
+std::size_t DecodeUtf8(const unsigned char* p, const unsigned char* pEnd, char32_t& cp);
 
 // True when the bytes are well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(const std::string& strBytes);

@@ -7,6 +7,7 @@
 namespace platform {
 
 std::wstring Wide(const std::string& strText);
+// A character that code page 1251 lacks becomes '?'.
 std::string Narrow(const std::wstring& strText);
 
 }  // namespace platform

@@ -13,7 +13,7 @@
 #include "ui/resource.h"
 #include "ui/win32/MainWindowChrome.h"
 #include "ui/win32/Win32ListView.h"
-#include "ui/win32/Win32Text.h"
+#include "platform/win32/WideText.h"
 #include "ui/win32/Win32Ui.h"
 
 namespace win32 {
@@ -46,9 +46,9 @@ public:
                 continue;
             if (binding.kind == DataBinding::Kind::Text) {
                 if (bTake)
-                    *binding.pText = Narrow(TextOf(hwndControl));
+                    *binding.pText = platform::Narrow(TextOf(hwndControl));
                 else
-                    ShowText(hwndControl, Wide(*binding.pText));
+                    ShowText(hwndControl, platform::Wide(*binding.pText));
             } else if (bTake) {
                 *binding.pValue = static_cast<int>(SendMessageW(hwndControl, BM_GETCHECK, 0, 0));
             } else {
@@ -65,7 +65,7 @@ public:
             RedrawWindow(hwndControl, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
 
-    void SetCaption(const std::string& strCaption) override { SetWindowTextW(m_hwnd, Wide(strCaption).c_str()); }
+    void SetCaption(const std::string& strCaption) override { SetWindowTextW(m_hwnd, platform::Wide(strCaption).c_str()); }
 
     void End(int nResult) override { EndDialog(m_hwnd, nResult); }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/win32/Win32Text.h"
+#include "platform/win32/WideText.h"
 
 namespace win32 {
 
@@ -28,7 +28,7 @@ LVITEMW ToRecord(const ListItem& item, std::wstring& strText)
     record.state = item.state;
     record.stateMask = item.stateMask;
     if ((item.mask & LVIF_TEXT) != 0) {
-        strText = Wide(item.strText);
+        strText = platform::Wide(item.strText);
         record.pszText = strText.data();
     }
     record.lParam = item.lParam;
@@ -75,7 +75,7 @@ bool CWin32ListView::GetItem(ListItem& item) const
                 aBuffer.assign(aBuffer.size() * 4, L'\0');
                 continue;
             }
-            item.strText = Narrow(strText);
+            item.strText = platform::Narrow(strText);
         }
         item.state = record.state;
         item.lParam = record.lParam;
@@ -119,7 +119,7 @@ int CWin32ListView::GetNextItem(int iStart, unsigned nFlags) const
 
 int CWin32ListView::InsertColumn(int iColumn, const std::string& strHeading, int nWidth)
 {
-    std::wstring strText = Wide(strHeading);
+    std::wstring strText = platform::Wide(strHeading);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_TEXT;
     column.fmt = LVCFMT_LEFT;
@@ -153,7 +153,7 @@ void CWin32ListView::SetExtendedStyle(unsigned nStyle)
 
 int CWin32ListView::GetStringWidth(const std::string& strText) const
 {
-    const std::wstring strWide = Wide(strText);
+    const std::wstring strWide = platform::Wide(strText);
     return static_cast<int>(Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(strWide.c_str())));
 }
 

@@ -10,7 +10,7 @@
 
 #include "ui/win32/Win32Dialog.h"
 #include "ui/win32/Win32Handles.h"
-#include "ui/win32/Win32Text.h"
+#include "platform/win32/WideText.h"
 
 // <windows.h> would rename the seam's MessageBox to MessageBoxW.
 #undef MessageBox
@@ -43,7 +43,7 @@ bool WaitCursorShown()
 
 int CWin32Ui::MessageBox(const std::string& strText, unsigned nFlags)
 {
-    return MessageBoxW(GetActiveWindow(), Wide(strText).c_str(), kBoxCaption, nFlags);
+    return MessageBoxW(GetActiveWindow(), platform::Wide(strText).c_str(), kBoxCaption, nFlags);
 }
 
 void CWin32Ui::BeginWaitCursor()
@@ -65,13 +65,13 @@ bool CWin32Ui::ChooseFile(const FileDialogRequest& request, std::string& strPath
 {
     strPath.clear();
     // The class library's filter form: '|' separates description and pattern and ends the list.
-    std::wstring strFilter = Wide(request.strFilter);
+    std::wstring strFilter = platform::Wide(request.strFilter);
     for (wchar_t& ch : strFilter) {
         if (ch == L'|')
             ch = L'\0';
     }
     strFilter.push_back(L'\0');
-    const std::wstring strInitialDir = Wide(request.strInitialDir);
+    const std::wstring strInitialDir = platform::Wide(request.strInitialDir);
     std::vector<wchar_t> aFile(request.nFileBuffer > 0 ? request.nFileBuffer : 1, L'\0');
     std::vector<wchar_t> aTitle(request.nTitleBuffer > 0 ? request.nTitleBuffer : 1, L'\0');
 
@@ -90,7 +90,7 @@ bool CWin32Ui::ChooseFile(const FileDialogRequest& request, std::string& strPath
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | (request.bOverwritePrompt ? OFN_OVERWRITEPROMPT : 0);
     if (!GetOpenFileNameW(&ofn))
         return false;
-    strPath = Narrow(aFile.data());
+    strPath = platform::Narrow(aFile.data());
     return true;
 }
 
@@ -100,7 +100,7 @@ bool CWin32Ui::ChooseFolder(const std::string& strTitle, std::string& strPath)
     HWND hwndOwner = GetActiveWindow();
     CItemIdList root;
     SHGetSpecialFolderLocation(hwndOwner, CSIDL_DRIVES, root.Receive());
-    const std::wstring strWideTitle = Wide(strTitle);
+    const std::wstring strWideTitle = platform::Wide(strTitle);
     wchar_t szDisplayName[MAX_PATH] = {};
     BROWSEINFOW info{};
     info.hwndOwner = hwndOwner;
@@ -112,13 +112,13 @@ bool CWin32Ui::ChooseFolder(const std::string& strTitle, std::string& strPath)
         return false;
     wchar_t szPath[MAX_PATH] = {};
     if (SHGetPathFromIDListW(chosen.Get(), szPath))
-        strPath = Narrow(szPath);
+        strPath = platform::Narrow(szPath);
     return true;
 }
 
 void CWin32Ui::ShellOpen(const std::string& strFile)
 {
-    ShellExecuteW(GetActiveWindow(), L"open", Wide(strFile).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(GetActiveWindow(), L"open", platform::Wide(strFile).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 int CWin32Ui::RunModal(CDialogBase& dialog)
