@@ -50,14 +50,16 @@ function(zarnell_add_layer target folder)
     endif()
 endfunction()
 
-# A GoogleTest executable. Natively every test becomes a CTest test; under the cross build each
+# A GoogleTest executable: the tests of one layer, linked with that layer's library (LIBS) and the
+# shared test helpers. Natively every test becomes a CTest test; under the cross build each
 # executable is one CTest test run through the Wine emulator (a Wine start per test would be slow).
 # Optional PROPERTIES ... are set on every test (natively) or on the one test (cross build).
+#   zarnell_add_gtest(<target> sources... LIBS libs... [PROPERTIES ...])
 function(zarnell_add_gtest target)
-    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
     add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
     zarnell_top_level(${target})
-    target_link_libraries(${target} PRIVATE zarnell_test_support GTest::gtest GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} zarnell_test_support GTest::gtest GTest::gtest_main)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
         if(ARG_PROPERTIES)

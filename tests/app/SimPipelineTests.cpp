@@ -12,7 +12,7 @@
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
-#include "tests/pipeline/PipelineText.h"
+#include "tests/app/PipelineText.h"
 #include "tests/support/TestSupport.h"
 
 using pipelinetest::EveryLineBreakIsCrLf;

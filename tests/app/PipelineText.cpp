@@ -1,4 +1,4 @@
-#include "tests/pipeline/PipelineText.h"
+#include "tests/app/PipelineText.h"
 
 #include <regex>
 

@@ -5,7 +5,7 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
-#include "tests/pipeline/PipelineText.h"
+#include "tests/app/PipelineText.h"
 
 using pipelinetest::WithoutTimes;
 using testsupport::Exists;
