@@ -81,15 +81,39 @@ TEST(EnsureDirectory, LongPathWithMissingParentsCreatesNothing)
     EXPECT_FALSE(Exists(dir.File(Long('a'))));
 }
 
-TEST(EnsureDirectory, PathJustBelowTheLimitIsBuiltFromItsParents)
+// A path below strBase of exactly nLength bytes whose folders have short names, none made yet.
+std::string PathOfLength(const std::string& strBase, std::size_t nLength)
 {
-    CTempDir dir("ensurelimit");
-    std::string strPath = dir.File("p");
-    while (strPath.size() + 2 <= 259)
+    std::string strPath = strBase + "\\p";
+    while (strPath.size() + 4 <= nLength)
         strPath += "\\q";
-    ASSERT_GE(strPath.size(), 258u);
-    EXPECT_TRUE(CMyZarnellDlg::EnsureDirectory(strPath));
-    EXPECT_TRUE(Exists(strPath));
+    // Two or three bytes are left: a separator and a name of one or two letters.
+    strPath += "\\" + std::string(nLength - strPath.size() - 1, 'r');
+    return strPath;
 }
+
+struct LimitCase {
+    std::size_t nLength;
+    bool bCreated;
+};
+
+class EnsureDirectoryLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+// The parents of a path are made only while the path fits the 259 bytes of a working copy.
+TEST_P(EnsureDirectoryLimitTest, MissingParentsAreMadeOnlyUpToTheLimit)
+{
+    const LimitCase& test = GetParam();
+    CTempDir dir("ensurelimit");
+    const std::string strPath = PathOfLength(dir.Path(), test.nLength);
+    ASSERT_EQ(strPath.size(), test.nLength);
+    EXPECT_EQ(CMyZarnellDlg::EnsureDirectory(strPath), test.bCreated);
+    EXPECT_EQ(Exists(strPath), test.bCreated);
+    EXPECT_EQ(Exists(dir.File("p")), test.bCreated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, EnsureDirectoryLimitTest, ::testing::Values(LimitCase{259, true}, LimitCase{260, false}),
+                         [](const ::testing::TestParamInfo<LimitCase>& paramInfo) {
+                             return "Bytes" + std::to_string(paramInfo.param.nLength);
+                         });
 
 }  // namespace
