@@ -52,11 +52,15 @@ const NumberSetting kNumberSettings[] = {
 
 namespace project {
 
-void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui)
+void LocateProject(RunState& run)
 {
     run.m_strStartDir = platform::GetCurrentDirectory();
     if (run.m_strProjectFile.empty())
         run.m_strProjectFile = "Zarnell.ini";
+}
+
+void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui)
+{
     // Joined whatever the name holds: a name with a drive or a leading backslash gives a path that
     // does not exist, and the project then starts as a new one that cannot be saved.
     const std::string strFullPath = run.m_strStartDir + "\\" + run.m_strProjectFile;

@@ -10,9 +10,12 @@
 
 namespace project {
 
-// Sets m_strStartDir to the current directory, reads the project file m_strProjectFile ("Zarnell.ini"
-// when empty) of it into the store and fills the settings; a project file that cannot be read is
-// started as a new one, with a message box.
+// Where the project file is: m_strStartDir becomes the current directory, and m_strProjectFile
+// "Zarnell.ini" when no name was given.
+void LocateProject(RunState& run);
+
+// Reads the project file m_strProjectFile of m_strStartDir (see LocateProject) into the store and
+// fills the settings; a project file that cannot be read is started as a new one, with a message box.
 void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui);
 
 // Stores the settings, the switches and the check marks of the task list's rows (keyed by each row's

@@ -56,8 +56,10 @@ void CMyZarnellDlg::TakeControlsAndSave()
 
 void CMyZarnellDlg::LoadProject()
 {
-    project::LoadProject(*this, *this, m_iniProject, Ui());
+    project::LocateProject(*this);
+    // The caption names the project before a message about its file is shown.
     SetWindowText("Zarnell [" + m_strProjectFile + "]");
+    project::LoadProject(*this, *this, m_iniProject, Ui());
 }
 
 void CMyZarnellDlg::SaveProject(bool bTakeControls)
