@@ -6,14 +6,47 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 
+namespace {
+
+const char kCannotCreate[] = "Ошибка создания командного файла Zarnell.bat!";
+
+// The command interpreter reads "%" as the start of a variable even between quotes; "%%" is one
+// "%". Other characters it would act on ("&", "^", spaces) are plain text between quotes.
+std::string DoublePercent(const std::string& strText)
+{
+    std::string strResult;
+    for (const char ch : strText) {
+        strResult += ch;
+        if (ch == '%')
+            strResult += '%';
+    }
+    return strResult;
+}
+
+// A character that code page 866 lacks would reach the console as "#", naming another folder or
+// file: the change of folder would fail, or the wrong project would run.
+bool FitsOemCodePage(const std::string& strText)
+{
+    return platform::Cp1251ToOem866(strText, '\0').find('\0') == std::string::npos;
+}
+
+}  // namespace
+
 void CMyZarnellDlg::MakeBatchFile()
 {
     SaveProject(true);
     const std::string strProject = m_strProjectFile.empty() ? std::string("Zarnell.ini") : m_strProjectFile;
-    const std::string strText = "@echo off\r\ncd /D \"" + m_strStartDir + "\"\r\n" + "Zarnell.exe /p " + strProject +
+    // The folder and the name are quoted, so spaces and "&" stay part of them; a failed change of
+    // folder stops the batch with exit code 1 instead of running in the caller's folder.
+    const std::string strText = "@echo off\r\ncd /D \"" + DoublePercent(m_strStartDir) + "\" || exit /b 1\r\n" +
+                                "Zarnell.exe /p \"" + DoublePercent(strProject) + "\"" +
                                 "\r\nif errorlevel 1 ( start Zarnell.txt )";
     m_strCmdLine = strText;
     UpdateData(false);
+    if (!FitsOemCodePage(m_strStartDir) || !FitsOemCodePage(strProject)) {
+        AfxMessageBox(kCannotCreate, MsgIconError);
+        return;
+    }
 
     std::string strLines;
     for (std::size_t i = 0; i < strText.size(); ++i) {
@@ -25,7 +58,7 @@ void CMyZarnellDlg::MakeBatchFile()
     const std::string strName = strProject.substr(0, strProject.size() >= 4 ? strProject.size() - 4 : 0) + ".bat";
     platform::FilePtr pFile = platform::OpenFile(strName, "wb");
     if (pFile == nullptr) {
-        AfxMessageBox("Ошибка создания командного файла Zarnell.bat!", MsgIconError);
+        AfxMessageBox(kCannotCreate, MsgIconError);
         return;
     }
     // The program's texts are code page 1251 whatever the machine's ANSI code page is, so 1251 is

@@ -7,7 +7,11 @@ bool CMyZarnellDlg::OnInitDialog()
     // The base initialisation shows the members, still at their initial values. The system menu
     // and the icons are the window back-end's part of the set-up.
     CDialogBase::OnInitDialog();
-    LoadProject();
+    if (!LoadProject()) {
+        m_nExitCode = 1;
+        EndDialog(ResultCancel);
+        return true;
+    }
     SetupTaskList();
     LoadTaskList();
     if (m_bBatch) {

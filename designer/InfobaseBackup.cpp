@@ -58,7 +58,9 @@ bool CMyZarnellDlg::InfobaseBackup(bool bMake, std::string& strError)
     if (bMake) {
         if (bCopyOfThisRun)
             return true;
-        if (platform::CopyFile(c_path_1cd, strCopy)) {
+        // Both copies go through a temporary file that replaces the target when complete: a copy cut
+        // short would be taken for the infobase, or copied over the only good copy by the next run.
+        if (platform::CopyFileReplacing(c_path_1cd, strCopy)) {
             m_strInfobaseCopy = strCopy;
             if (m_bJobOk)
                 m_runLog.Write("Создана резервная копия базы:\n" + m_strInfobaseCopy + "\n");
@@ -67,7 +69,7 @@ bool CMyZarnellDlg::InfobaseBackup(bool bMake, std::string& strError)
         m_strInfobaseCopy.clear();
         strMessage = "Ошибка создания резервной копии файла:\n" + c_path_1cd + "\n";
     } else if (bCopyOfThisRun) {
-        if (platform::CopyFile(strCopy, c_path_1cd))
+        if (platform::CopyFileReplacing(strCopy, c_path_1cd))
             return true;
         strMessage = "Ошибка восстановления резервной копии файла:\n" + c_path_1cd + "\n";
     } else {

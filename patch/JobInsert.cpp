@@ -26,6 +26,7 @@ void CMyZarnellDlg::JobInsert()
     CInsertDlg task;
     task.m_strStartDir = m_strStartDir;
     task.m_strDumpDir = c_path_mod;
+    task.m_bKeepFirstBackup = true;
 
     for (int nRow = 0; nRow < m_listTasks.GetItemCount(); ++nRow) {
         if (!m_listTasks.GetCheck(nRow))

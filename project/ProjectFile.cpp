@@ -31,7 +31,7 @@ constexpr std::size_t kMaxWorkingPath = 259;
 
 }  // namespace
 
-void CMyZarnellDlg::LoadProject()
+bool CMyZarnellDlg::LoadProject()
 {
     m_strStartDir = platform::GetCurrentDirectory();
     if (m_strProjectFile.empty())
@@ -43,6 +43,15 @@ void CMyZarnellDlg::LoadProject()
 
     m_iniProject.SetPath(strFullPath);
     m_iniProject.Clear();
+    // A project that is there but cannot be read (no read permission, a folder of that name) is not
+    // a missing one: a new project written in its place would lose its tasks.
+    std::string strBytes;
+    if (platform::GetFileKind(strFullPath) != platform::FileKind::Missing &&
+        !platform::ReadWholeFile(strFullPath, strBytes)) {
+        AfxMessageBox("Ошибка чтения файла \"" + m_strProjectFile + "\", файл оставлен без изменений.",
+                      MsgOk | MsgIconError);
+        return false;
+    }
     if (!m_iniProject.Load()) {
         KeepUnreadableProject(strFullPath);
         AfxMessageBox("Не найден \"" + m_strProjectFile + "\" файл, создан новый.", MsgOk);
@@ -69,6 +78,7 @@ void CMyZarnellDlg::LoadProject()
     b_check = m_iniProject.GetInt(kValues, "b_check", 0);
     b_update = m_iniProject.GetInt(kValues, "b_update", 0);
     b_loadcf = m_iniProject.GetInt(kValues, "b_loadcf", 0);
+    return true;
 }
 
 void CMyZarnellDlg::SaveProject(bool bTakeControls)
