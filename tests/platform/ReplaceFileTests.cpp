@@ -11,7 +11,7 @@
 #include "tests/support/TestSupport.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 
 #include "platform/win32/WideText.h"
 #else

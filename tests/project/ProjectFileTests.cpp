@@ -14,7 +14,7 @@
 #include "ui/resource.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 
 #include "platform/win32/WideText.h"
 #else
