@@ -42,6 +42,21 @@ std::wstring FollowLinks(const std::wstring& strPath)
     }
 }
 
+// The absolute form of a path, so that the temporary file and the target are named the same way
+// whatever the current directory is when the name moves.
+std::wstring FullPath(const std::wstring& strPath)
+{
+    const DWORD dwSize = ::GetFullPathNameW(strPath.c_str(), 0, nullptr, nullptr);
+    if (dwSize == 0)
+        return strPath;
+    std::wstring strFull(dwSize, L'\0');
+    const DWORD dwLength = ::GetFullPathNameW(strPath.c_str(), dwSize, &strFull[0], nullptr);
+    if (dwLength == 0 || dwLength >= dwSize)
+        return strPath;
+    strFull.resize(dwLength);
+    return strFull;
+}
+
 // A DACL that lets only the current user at the file: the temporary file is the user's alone until
 // it takes the target's security (ReplaceFileW) or the folder's inherited one (a new file).
 class COwnerOnlySecurity {
@@ -100,7 +115,7 @@ public:
 
     bool Begin(const std::string& strTarget)
     {
-        m_strTarget = FollowLinks(Wide(strTarget));
+        m_strTarget = FollowLinks(FullPath(Wide(strTarget)));
         const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
             if ((dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
@@ -163,10 +178,18 @@ public:
             return false;
         }
         if (m_bExists) {
-            // The replaced file's attributes, security and creation time pass to the new one.
+            // The replaced file's attributes, security and creation time pass to the new one. Where
+            // ReplaceFileW cannot do it (Wine, some network shares), the attributes and the DACL are
+            // copied to the new file by hand and it is moved over the old one.
             if (!::ReplaceFileW(m_strTarget.c_str(), m_strTemporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                nullptr, nullptr))
-                return false;
+                                nullptr, nullptr)) {
+                if (::GetFileAttributesW(m_strTemporary.c_str()) == INVALID_FILE_ATTRIBUTES)
+                    return false;
+                if (!TakeOverSecurity() ||
+                    !::MoveFileExW(m_strTemporary.c_str(), m_strTarget.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    return false;
+            }
         } else {
             // A new file takes the security the folder hands down, as a file created there would.
             ACL emptyAcl{};
@@ -183,6 +206,23 @@ public:
     }
 
 private:
+    // Gives the temporary file the target's attributes and DACL.
+    bool TakeOverSecurity()
+    {
+        const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
+        if (dwAttributes == INVALID_FILE_ATTRIBUTES)
+            return false;
+        PACL pDacl = nullptr;
+        PSECURITY_DESCRIPTOR pDescriptor = nullptr;
+        if (::GetNamedSecurityInfoW(m_strTarget.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &pDacl, nullptr, &pDescriptor) == ERROR_SUCCESS) {
+            ::SetNamedSecurityInfoW(&m_strTemporary[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    pDacl, nullptr);
+            ::LocalFree(pDescriptor);
+        }
+        return ::SetFileAttributesW(m_strTemporary.c_str(), dwAttributes & ~FILE_ATTRIBUTE_READONLY) != FALSE;
+    }
+
     std::wstring m_strTarget;
     std::wstring m_strTemporary;
     std::FILE* m_pFile = nullptr;

@@ -144,9 +144,12 @@ TEST_F(ReplaceFileTest, ReadOnlyFileIsRefusedAndOtherAttributesAreKept)
     EXPECT_FALSE(platform::WriteFileReplacing(strName, "new"));
     EXPECT_EQ(ReadBytes(strName), "old");
     ASSERT_TRUE(::SetFileAttributesW(strWide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // Wine keeps the hidden attribute only where the file system stores extended attributes.
+    const bool bHiddenHeld = (::GetFileAttributesW(strWide.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
     EXPECT_TRUE(platform::WriteFileReplacing(strName, "new"));
     EXPECT_EQ(ReadBytes(strName), "new");
-    EXPECT_NE(::GetFileAttributesW(strWide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    if (bHiddenHeld)
+        EXPECT_NE(::GetFileAttributesW(strWide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
     ::SetFileAttributesW(strWide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
