@@ -181,6 +181,10 @@ public:
             // The replaced file's attributes, security and creation time pass to the new one. Where
             // ReplaceFileW cannot do it (Wine, some network shares), the attributes and the DACL are
             // copied to the new file by hand and it is moved over the old one.
+            // The attributes are set beforehand as well: Wine's ReplaceFileW does not carry them over.
+            const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
+            if (dwAttributes != INVALID_FILE_ATTRIBUTES)
+                ::SetFileAttributesW(m_strTemporary.c_str(), dwAttributes & ~FILE_ATTRIBUTE_READONLY);
             if (!::ReplaceFileW(m_strTarget.c_str(), m_strTemporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                 nullptr, nullptr)) {
                 if (::GetFileAttributesW(m_strTemporary.c_str()) == INVALID_FILE_ATTRIBUTES)
