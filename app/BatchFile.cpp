@@ -7,16 +7,48 @@
 #include "platform/Platform.h"
 
 namespace app {
+namespace {
+
+const char kCannotCreate[] = "Ошибка создания командного файла Zarnell.bat!";
+
+// The command interpreter reads "%" as the start of a variable even between quotes; "%%" is one
+// "%". Other characters it would act on ("&", "^", spaces) are plain text between quotes.
+std::string DoublePercent(const std::string& strText)
+{
+    std::string strResult;
+    for (const char ch : strText) {
+        strResult += ch;
+        if (ch == '%')
+            strResult += '%';
+    }
+    return strResult;
+}
+
+// A character that code page 866 lacks would reach the console as "#", naming another folder or
+// file: the change of folder would fail, or the wrong project would run.
+bool FitsOemCodePage(const std::string& strText)
+{
+    return platform::Cp1251ToOem866(strText, '\0').find('\0') == std::string::npos;
+}
+
+}  // namespace
 
 void MakeBatchFile(const JobContext& ctx)
 {
     RunState& run = ctx.run;
     ctx.reporter.TakeControlsAndSave();
     const std::string strProject = run.m_strProjectFile.empty() ? std::string("Zarnell.ini") : run.m_strProjectFile;
-    const std::string strText = "@echo off\r\ncd /D \"" + run.m_strStartDir + "\"\r\n" + "Zarnell.exe /p " +
-                                strProject + "\r\nif errorlevel 1 ( start Zarnell.txt )";
+    // The folder and the name are quoted, so spaces and "&" stay part of them; a failed change of
+    // folder stops the batch with exit code 1 instead of running in the caller's folder.
+    const std::string strText = "@echo off\r\ncd /D \"" + DoublePercent(run.m_strStartDir) + "\" || exit /b 1\r\n" +
+                                "Zarnell.exe /p \"" + DoublePercent(strProject) + "\"" +
+                                "\r\nif errorlevel 1 ( start Zarnell.txt )";
     run.m_strCmdLine = strText;
     ctx.reporter.ShowMembers();
+    if (!FitsOemCodePage(run.m_strStartDir) || !FitsOemCodePage(strProject)) {
+        ctx.ui.MessageBox(kCannotCreate, MsgIconError);
+        return;
+    }
 
     std::string strLines;
     for (std::size_t i = 0; i < strText.size(); ++i) {
@@ -28,7 +60,7 @@ void MakeBatchFile(const JobContext& ctx)
     const std::string strName = strProject.substr(0, strProject.size() >= 4 ? strProject.size() - 4 : 0) + ".bat";
     platform::FilePtr pFile = platform::OpenFile(strName, "wb");
     if (pFile == nullptr) {
-        ctx.ui.MessageBox("Ошибка создания командного файла Zarnell.bat!", MsgIconError);
+        ctx.ui.MessageBox(kCannotCreate, MsgIconError);
         return;
     }
     // The program's texts are code page 1251 whatever the machine's ANSI code page is, so 1251 is

@@ -53,7 +53,9 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
     if (bMake) {
         if (bCopyOfThisRun)
             return true;
-        if (platform::CopyFile(strInfobase, strCopy)) {
+        // Both copies go through a temporary file that replaces the target when complete: a copy cut
+        // short would be taken for the infobase, or copied over the only good copy by the next run.
+        if (platform::CopyFileReplacing(strInfobase, strCopy)) {
             strCopyMade = strCopy;
             if (ctx.run.m_bJobOk)
                 ctx.reporter.WriteLog("Создана резервная копия базы:\n" + strCopyMade + "\n");
@@ -62,7 +64,7 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
         strCopyMade.clear();
         strMessage = "Ошибка создания резервной копии файла:\n" + strInfobase + "\n";
     } else if (bCopyOfThisRun) {
-        if (platform::CopyFile(strCopy, strInfobase))
+        if (platform::CopyFileReplacing(strCopy, strInfobase))
             return true;
         strMessage = "Ошибка восстановления резервной копии файла:\n" + strInfobase + "\n";
     } else {

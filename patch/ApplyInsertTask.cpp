@@ -17,18 +17,26 @@ const char kStatusFailed[] = "ошибка";
 const char kStatusDone[] = "успех";
 const char kHashFoundPrefix[] = "Замена не требуется, найден хэш ";
 
-// The load copy of a module: its name upper-cased, with every ".TXT" made ".LOAD".
-std::string LoadCopyName(const std::string& strModule)
+// A task's file is a name inside the dump folder: one with a folder or a drive in it would patch,
+// back up and copy a file elsewhere, which no rollback of the dump folder finds.
+bool IsBareName(const std::string& strName)
 {
-    const std::string strUpper = platform::UpperCase1251(strModule);
-    std::string strResult;
-    std::size_t nFrom = 0;
-    for (std::size_t nAt = strUpper.find(".TXT"); nAt != std::string::npos; nAt = strUpper.find(".TXT", nFrom)) {
-        strResult.append(strUpper, nFrom, nAt - nFrom);
-        strResult += ".LOAD";
-        nFrom = nAt + 4;
-    }
-    strResult.append(strUpper, nFrom, std::string::npos);
+    return strName.find_first_of("\\/:") == std::string::npos;
+}
+
+bool HasBackupOfThisRun(const InsertTask& task, const std::string& strModule)
+{
+    return task.m_bKeepFirstBackup &&
+           std::find(task.m_aBackedUp.begin(), task.m_aBackedUp.end(), strModule) != task.m_aBackedUp.end() &&
+           platform::GetFileKind(strModule + "0") == platform::FileKind::Regular;
+}
+
+std::string FormatWithTwoTexts(const char* pszFormat, const std::string& strFirst, const std::string& strSecond)
+{
+    const int nSize = std::snprintf(nullptr, 0, pszFormat, strFirst.c_str(), strSecond.c_str());
+    std::string strResult(static_cast<std::size_t>(nSize > 0 ? nSize : 0), '\0');
+    if (nSize > 0)
+        std::snprintf(&strResult[0], strResult.size() + 1, pszFormat, strFirst.c_str(), strSecond.c_str());
     return strResult;
 }
 
@@ -55,7 +63,10 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
 {
     const std::string& strModule = task.m_strFile;
     CModuleText text;
-    if (!bInDumpDir || !text.Read(strModule)) {
+    // Only a regular file is a module: a folder, a pipe or a device would abort, hang or exhaust
+    // the program when read.
+    if (!bInDumpDir || !IsBareName(strModule) || platform::GetFileKind(strModule) != platform::FileKind::Regular ||
+        !text.Read(strModule)) {
         report(MsgIconError, "Ошибка открытия файла:\n" + strModule);
         return;
     }
@@ -135,21 +146,39 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     platform::Sleep(100);
 
     const std::string strBackup = strModule + "0";
-    platform::DeleteFile(strBackup);
-    platform::Sleep(100);
-    if (!platform::MoveFile(strModule, strBackup)) {
-        report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strModule));
-        return;
-    }
-    platform::Sleep(100);
-    if (!platform::MoveFile(strNewText, strModule)) {
-        report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
-        platform::MoveFile(strBackup, strModule);
-        return;
+    if (HasBackupOfThisRun(task, strModule)) {
+        // The backup copy holds the module as it was before the job: the new text replaces the
+        // module in one step and the copy stays.
+        platform::Sleep(100);
+        if (!platform::ReplaceExistingFile(strNewText, strModule)) {
+            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
+            return;
+        }
+    } else {
+        platform::DeleteFile(strBackup);
+        platform::Sleep(100);
+        if (!platform::MoveFile(strModule, strBackup)) {
+            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strModule));
+            return;
+        }
+        if (task.m_bKeepFirstBackup)
+            task.m_aBackedUp.push_back(strModule);
+        platform::Sleep(100);
+        if (!platform::MoveFile(strNewText, strModule)) {
+            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
+            // The module is then only under the backup copy's name; that it could not be put back
+            // is a fault of its own, told with both names.
+            if (!platform::MoveFile(strBackup, strModule))
+                report(MsgIconError, FormatWithTwoTexts("Ошибка: нельзя переименовать файл\n%s\nв\n%s", strBackup,
+                                                        strModule));
+            return;
+        }
     }
 
+    // The load copy is what job 3 loads; one cut short by a kill would be loaded as it is, since the
+    // next run finds the fingerprint in the module and does not make it again.
     const std::string strLoadCopy = LoadCopyName(strModule);
-    if (!platform::CopyFile(strModule, strLoadCopy)) {
+    if (!platform::CopyFileReplacing(strModule, strLoadCopy)) {
         report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
         return;
     }
@@ -157,6 +186,20 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
 }
 
 }  // namespace
+
+std::string LoadCopyName(const std::string& strModule)
+{
+    const std::string strUpper = platform::UpperCase1251(strModule);
+    std::string strResult;
+    std::size_t nFrom = 0;
+    for (std::size_t nAt = strUpper.find(".TXT"); nAt != std::string::npos; nAt = strUpper.find(".TXT", nFrom)) {
+        strResult.append(strUpper, nFrom, nAt - nFrom);
+        strResult += ".LOAD";
+        nFrom = nAt + 4;
+    }
+    strResult.append(strUpper, nFrom, std::string::npos);
+    return strResult;
+}
 
 void InsertTask::ApplyInsertTask(IUiServices& ui)
 {

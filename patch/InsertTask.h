@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "seam/WindowSeam.h"
 
@@ -30,4 +31,14 @@ struct InsertTask {
     std::string m_strHash;
     std::string m_strStatus;
     std::string m_strElapsed;
+
+    // Set by job 2 for the whole of its run: the first application to a module makes its backup
+    // copy, later ones in the same run keep it, so a rollback gives back the module as it was before
+    // the job. m_aBackedUp names the modules whose backup copy this run made.
+    bool m_bKeepFirstBackup = false;
+    std::vector<std::string> m_aBackedUp;
 };
+
+// The load copy of a module: its name upper-cased by the code page 1251 rules, with every ".TXT"
+// made ".LOAD".
+std::string LoadCopyName(const std::string& strModule);

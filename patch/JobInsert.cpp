@@ -24,6 +24,7 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
     InsertTask task;
     task.m_strStartDir = run.m_strStartDir;
     task.m_strDumpDir = ctx.settings.c_path_mod;
+    task.m_bKeepFirstBackup = true;
 
     for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow) {
         if (!tasks.GetCheck(nRow))

@@ -16,6 +16,8 @@ struct FaultState {
     std::array<int, kOperationCount> calls{};
     // The call number (in calls[op]) that must fail; 0 when nothing is armed for op.
     std::array<int, kOperationCount> failingCall{};
+    // How many calls from failingCall on fail.
+    std::array<int, kOperationCount> failingCount{};
     bool bFired = false;
     bool bPausesEnabled = true;
 };
@@ -51,12 +53,13 @@ const char* OperationName(Operation op)
 
 namespace faults {
 
-void FailNthCall(Operation op, int nCall)
+void FailNthCall(Operation op, int nCall, int nCount)
 {
     if (op == Operation::Count)
         return;
     FaultState& state = State();
     state.failingCall[Index(op)] = nCall > 0 ? state.calls[Index(op)] + nCall : 0;
+    state.failingCount[Index(op)] = nCount > 0 ? nCount : 1;
     state.bFired = false;
 }
 
@@ -65,6 +68,7 @@ void Reset()
     FaultState& state = State();
     state.calls.fill(0);
     state.failingCall.fill(0);
+    state.failingCount.fill(0);
     state.bFired = false;
 }
 
@@ -96,7 +100,10 @@ bool ShouldFail(Operation op)
     const int nCall = ++state.calls[Index(op)];
     if (state.failingCall[Index(op)] == 0 || nCall != state.failingCall[Index(op)])
         return false;
-    state.failingCall[Index(op)] = 0;
+    if (--state.failingCount[Index(op)] > 0)
+        ++state.failingCall[Index(op)];
+    else
+        state.failingCall[Index(op)] = 0;
     state.bFired = true;
     return true;
 }

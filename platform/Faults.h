@@ -26,8 +26,9 @@ const char* OperationName(Operation op);
 
 namespace faults {
 
-// Makes the nCall-th call (1-based, counted from now) of op fail; 0 switches injection off.
-void FailNthCall(Operation op, int nCall);
+// Makes the nCall-th call (1-based, counted from now) of op fail, and the nCount - 1 calls after it
+// too; 0 switches injection off.
+void FailNthCall(Operation op, int nCall, int nCount = 1);
 // Switches every injection off and zeroes the call counters.
 void Reset();
 // Calls of op counted since the last Reset (counted also while no injection is armed).

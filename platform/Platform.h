@@ -53,6 +53,28 @@ bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause
 // done; both files are then as they were. Counts as a rename for the test seam of Faults.h.
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo);
 
+// Replacing a file in one step. The new bytes go into a temporary file created exclusively beside the
+// target (never through a file or link already there under that name), readable and writable by the
+// owner only until it is complete; it then takes the target's name in one step (POSIX rename; Win32
+// ReplaceFileW, or MoveFileExW with write-through for a new file), so whoever opens the target sees
+// the old file whole or the new one whole, never a mix, and the new bytes are on disk first.
+//  - A link is followed: the file it leads to is replaced, the link stays a link.
+//  - The new file takes the permissions of the one it replaces (POSIX mode bits, and owner and group
+//    where the process may set them; Win32 attributes and security, kept by ReplaceFileW). A new file
+//    gets what a file created there normally gets.
+//  - A target that is not a regular file, or that cannot be written (no write permission on POSIX,
+//    for root no write bit at all; the read-only attribute on Windows), is refused.
+//  - False on every failure; the target is then as it was and the temporary file is gone.
+// For the test seam of Faults.h: creating the temporary file counts as Create, each chunk written as
+// Write, the final step as Rename; CopyFileReplacing counts as Copy when it starts and reads its
+// source through ReadChunk.
+bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes);
+bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo);
+
+// What a name stands for, links followed.
+enum class FileKind { Missing, Regular, Directory, Other };
+FileKind GetFileKind(const std::string& strPath);
+
 // Cause codes of a failed file operation, numbered like the class library's CFileException.
 enum FileCause : int {
     causeNone = 0,

@@ -149,13 +149,10 @@ bool CIniFile::Save()
     }
     // Truncating the file and then failing to write it (a full disk) would leave the project cut
     // short while the store still read as saved. The text goes to a file of its own first and takes
-    // the project file's name only once it is whole on disk.
-    const std::string strTemporary = m_strPath + ".tmp";
-    if (!platform::WriteWholeFile(strTemporary, strText) || !platform::ReplaceExistingFile(strTemporary, m_strPath)) {
-        platform::DeleteFile(strTemporary);
-        return false;
-    }
-    return true;
+    // the project file's name only once it is whole on disk; the project keeps its permissions (it
+    // may hold the password), a link to it stays a link, and a file the user made read-only is not
+    // replaced.
+    return platform::WriteFileReplacing(m_strPath, strText);
 }
 
 unsigned CIniFile::GetSectionCount() const

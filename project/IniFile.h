@@ -29,9 +29,11 @@ public:
     // "Failing on char %d\n" goes to standard output, what was read before stays), and when the
     // store holds no section at the end.
     bool Load();
-    // Writes the whole store to the path, replacing the file: first to path + ".tmp", which then
-    // takes the path's name in one step. False when the store could not be written whole or the
-    // name could not be moved; the file at the path is then untouched and the ".tmp" file removed.
+    // Writes the whole store to the path, replacing the file in one step through a temporary file
+    // beside it (platform::WriteFileReplacing: permissions kept, a link followed). False when the
+    // file cannot be written (no write permission, the read-only attribute), when the store could not
+    // be written whole or the name could not be moved; the file at the path is then untouched and
+    // the temporary file removed.
     bool Save();
 
     unsigned GetSectionCount() const;

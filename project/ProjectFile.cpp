@@ -59,7 +59,7 @@ void LocateProject(RunState& run)
         run.m_strProjectFile = "Zarnell.ini";
 }
 
-void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui)
+bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui)
 {
     // Joined whatever the name holds: a name with a drive or a leading backslash gives a path that
     // does not exist, and the project then starts as a new one that cannot be saved.
@@ -67,6 +67,15 @@ void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiS
 
     store.SetPath(strFullPath);
     store.Clear();
+    // A project that is there but cannot be read (no read permission, a folder of that name) is not
+    // a missing one: a new project written in its place would lose its tasks.
+    std::string strBytes;
+    if (platform::GetFileKind(strFullPath) != platform::FileKind::Missing &&
+        !platform::ReadWholeFile(strFullPath, strBytes)) {
+        ui.MessageBox("Ошибка чтения файла \"" + run.m_strProjectFile + "\", файл оставлен без изменений.",
+                      MsgOk | MsgIconError);
+        return false;
+    }
     if (!store.Load()) {
         KeepUnreadableProject(strFullPath);
         ui.MessageBox("Не найден \"" + run.m_strProjectFile + "\" файл, создан новый.", MsgOk);
@@ -85,6 +94,7 @@ void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiS
 
     for (const NumberSetting& setting : kNumberSettings)
         settings.*setting.pMember = store.GetInt(kValues, setting.pszKey, 0);
+    return true;
 }
 
 void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyled& tasks)

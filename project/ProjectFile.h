@@ -15,8 +15,10 @@ namespace project {
 void LocateProject(RunState& run);
 
 // Reads the project file m_strProjectFile of m_strStartDir (see LocateProject) into the store and
-// fills the settings; a project file that cannot be read is started as a new one, with a message box.
-void LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui);
+// fills the settings; a project file that is missing or holds nothing readable is started as a new
+// one, with a message box. False, with a message box and nothing written, when the file exists but
+// cannot be read at all (no read permission, a folder of that name).
+bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui);
 
 // Stores the settings, the switches and the check marks of the task list's rows (keyed by each row's
 // task number) in the project file, after trimming the settings; makes sure the dump folder exists.

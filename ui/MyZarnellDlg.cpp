@@ -12,7 +12,11 @@ bool CMyZarnellDlg::OnInitDialog()
     // The base initialisation shows the members, still at their initial values. The system menu
     // and the icons are the window back-end's part of the set-up.
     CDialogBase::OnInitDialog();
-    LoadProject();
+    if (!LoadProject()) {
+        m_nExitCode = 1;
+        EndDialog(ResultCancel);
+        return true;
+    }
     SetupTaskList();
     LoadTaskList();
     if (m_bBatch) {
@@ -54,12 +58,12 @@ void CMyZarnellDlg::TakeControlsAndSave()
 
 // ---- project file ----
 
-void CMyZarnellDlg::LoadProject()
+bool CMyZarnellDlg::LoadProject()
 {
     project::LocateProject(*this);
     // The caption names the project before a message about its file is shown.
     SetWindowText("Zarnell [" + m_strProjectFile + "]");
-    project::LoadProject(*this, *this, m_iniProject, Ui());
+    return project::LoadProject(*this, *this, m_iniProject, Ui());
 }
 
 void CMyZarnellDlg::SaveProject(bool bTakeControls)

@@ -49,7 +49,9 @@ public:
     void ShowAboutBox();
 
     // ---- project file ----
-    void LoadProject();
+    // False when the project file exists but cannot be read: the message is shown and nothing is
+    // written; the start-up then ends the run as failed.
+    bool LoadProject();
     void SaveProject(bool bTakeControls);
     static bool EnsureDirectory(const std::string& strPath);
 

@@ -1,10 +1,239 @@
 #include "platform/win32/WindowsApi.h"
 
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+
+#include <cstdio>
+#include <vector>
+
 #include "platform/Faults.h"
 #include "platform/Platform.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
+
+namespace {
+
+// The path a link or junction on the last component leads to; the name itself for anything else,
+// including a name that does not exist yet.
+std::wstring FollowLinks(const std::wstring& strPath)
+{
+    const DWORD dwAttributes = ::GetFileAttributesW(strPath.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return strPath;
+    CHandle file(::CreateFileW(strPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.IsValid())
+        return strPath;
+    std::wstring strFinal(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD dwLength = ::GetFinalPathNameByHandleW(file.Get(), &strFinal[0],
+                                                           static_cast<DWORD>(strFinal.size()), FILE_NAME_NORMALIZED);
+        if (dwLength == 0)
+            return strPath;
+        if (dwLength < strFinal.size()) {
+            strFinal.resize(dwLength);
+            return strFinal;
+        }
+        strFinal.assign(dwLength + 1, L'\0');
+    }
+}
+
+// The absolute form of a path, so that the temporary file and the target are named the same way
+// whatever the current directory is when the name moves.
+std::wstring FullPath(const std::wstring& strPath)
+{
+    const DWORD dwSize = ::GetFullPathNameW(strPath.c_str(), 0, nullptr, nullptr);
+    if (dwSize == 0)
+        return strPath;
+    std::wstring strFull(dwSize, L'\0');
+    const DWORD dwLength = ::GetFullPathNameW(strPath.c_str(), dwSize, &strFull[0], nullptr);
+    if (dwLength == 0 || dwLength >= dwSize)
+        return strPath;
+    strFull.resize(dwLength);
+    return strFull;
+}
+
+// A DACL that lets only the current user at the file: the temporary file is the user's alone until
+// it takes the target's security (ReplaceFileW) or the folder's inherited one (a new file).
+class COwnerOnlySecurity {
+public:
+    COwnerOnlySecurity()
+    {
+        CHandle token;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive()))
+            return;
+        DWORD dwSize = 0;
+        ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &dwSize);
+        if (dwSize == 0)
+            return;
+        m_user.resize(dwSize);
+        if (!::GetTokenInformation(token.Get(), TokenUser, m_user.data(), dwSize, &dwSize))
+            return;
+        PSID pSid = reinterpret_cast<TOKEN_USER*>(m_user.data())->User.Sid;
+        const DWORD dwAclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(pSid);
+        m_acl.resize(dwAclSize);
+        PACL pAcl = reinterpret_cast<PACL>(m_acl.data());
+        if (!::InitializeAcl(pAcl, dwAclSize, ACL_REVISION) ||
+            !::AddAccessAllowedAce(pAcl, ACL_REVISION, FILE_ALL_ACCESS, pSid) ||
+            !::InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+            !::SetSecurityDescriptorDacl(&m_descriptor, TRUE, pAcl, FALSE) ||
+            !::SetSecurityDescriptorControl(&m_descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            return;
+        m_attributes.nLength = sizeof m_attributes;
+        m_attributes.lpSecurityDescriptor = &m_descriptor;
+        m_attributes.bInheritHandle = FALSE;
+        m_bValid = true;
+    }
+
+    // Null when the user could not be told: the file then gets the folder's security from the start.
+    SECURITY_ATTRIBUTES* Attributes() { return m_bValid ? &m_attributes : nullptr; }
+
+private:
+    std::vector<unsigned char> m_user;
+    std::vector<unsigned char> m_acl;
+    SECURITY_DESCRIPTOR m_descriptor{};
+    SECURITY_ATTRIBUTES m_attributes{};
+    bool m_bValid = false;
+};
+
+class CReplacement {
+public:
+    CReplacement() = default;
+    CReplacement(const CReplacement&) = delete;
+    CReplacement& operator=(const CReplacement&) = delete;
+    ~CReplacement()
+    {
+        if (m_pFile != nullptr)
+            std::fclose(m_pFile);
+        if (!m_strTemporary.empty())
+            ::DeleteFileW(m_strTemporary.c_str());
+    }
+
+    bool Begin(const std::string& strTarget)
+    {
+        m_strTarget = FollowLinks(FullPath(Wide(strTarget)));
+        const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
+            if ((dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+                ::SetLastError(ERROR_ACCESS_DENIED);
+                return false;
+            }
+            m_bExists = true;
+        } else {
+            const DWORD dwError = ::GetLastError();
+            if (dwError != ERROR_FILE_NOT_FOUND)
+                return false;
+        }
+        if (faults::ShouldFail(Operation::Create)) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        COwnerOnlySecurity security;
+        // CREATE_NEW never opens what is already there, a link included: a stale or planted file of
+        // the first name makes the next name be tried.
+        for (int nTry = 0; nTry < 100; ++nTry) {
+            const std::wstring strName = m_strTarget + L".tmp" + (nTry == 0 ? std::wstring() : std::to_wstring(nTry));
+            HANDLE hFile = ::CreateFileW(strName.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (hFile == INVALID_HANDLE_VALUE) {
+                const DWORD dwError = ::GetLastError();
+                if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS)
+                    continue;
+                return false;
+            }
+            m_strTemporary = strName;
+            const int nFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), _O_BINARY | _O_WRONLY);
+            if (nFd < 0) {
+                ::CloseHandle(hFile);
+                return false;
+            }
+            m_pFile = ::_fdopen(nFd, "wb");
+            if (m_pFile == nullptr) {
+                ::_close(nFd);
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    std::FILE* File() const { return m_pFile; }
+
+    bool Commit()
+    {
+        if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile))
+            return false;
+        const bool bFlushed =
+            ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(m_pFile)))) != FALSE;
+        std::FILE* pFile = m_pFile;
+        m_pFile = nullptr;
+        if (std::fclose(pFile) != 0 || !bFlushed)
+            return false;
+        if (faults::ShouldFail(Operation::Rename)) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        if (m_bExists) {
+            // The replaced file's attributes, security and creation time pass to the new one. Where
+            // ReplaceFileW cannot do it (Wine, some network shares), the attributes and the DACL are
+            // copied to the new file by hand and it is moved over the old one.
+            // The attributes are set beforehand as well: Wine's ReplaceFileW does not carry them over.
+            const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
+            if (dwAttributes != INVALID_FILE_ATTRIBUTES)
+                ::SetFileAttributesW(m_strTemporary.c_str(), dwAttributes & ~FILE_ATTRIBUTE_READONLY);
+            if (!::ReplaceFileW(m_strTarget.c_str(), m_strTemporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                nullptr, nullptr)) {
+                if (::GetFileAttributesW(m_strTemporary.c_str()) == INVALID_FILE_ATTRIBUTES)
+                    return false;
+                if (!TakeOverSecurity() ||
+                    !::MoveFileExW(m_strTemporary.c_str(), m_strTarget.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    return false;
+            }
+        } else {
+            // A new file takes the security the folder hands down, as a file created there would.
+            ACL emptyAcl{};
+            if (::InitializeAcl(&emptyAcl, sizeof emptyAcl, ACL_REVISION))
+                ::SetNamedSecurityInfoW(&m_strTemporary[0], SE_FILE_OBJECT,
+                                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                        nullptr, &emptyAcl, nullptr);
+            if (!::MoveFileExW(m_strTemporary.c_str(), m_strTarget.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return false;
+        }
+        m_strTemporary.clear();
+        return true;
+    }
+
+private:
+    // Gives the temporary file the target's attributes and DACL.
+    bool TakeOverSecurity()
+    {
+        const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
+        if (dwAttributes == INVALID_FILE_ATTRIBUTES)
+            return false;
+        PACL pDacl = nullptr;
+        PSECURITY_DESCRIPTOR pDescriptor = nullptr;
+        if (::GetNamedSecurityInfoW(m_strTarget.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &pDacl, nullptr, &pDescriptor) == ERROR_SUCCESS) {
+            ::SetNamedSecurityInfoW(&m_strTemporary[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    pDacl, nullptr);
+            ::LocalFree(pDescriptor);
+        }
+        return ::SetFileAttributesW(m_strTemporary.c_str(), dwAttributes & ~FILE_ATTRIBUTE_READONLY) != FALSE;
+    }
+
+    std::wstring m_strTarget;
+    std::wstring m_strTemporary;
+    std::FILE* m_pFile = nullptr;
+    bool m_bExists = false;
+};
+
+}  // namespace
 
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
 {
@@ -13,6 +242,62 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
     // Write-through: the call returns only when the moved file is on disk, not in the cache.
     return ::MoveFileExW(Wide(strFrom).c_str(), Wide(strTo).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes)
+{
+    CReplacement replacement;
+    if (!replacement.Begin(strPath))
+        return false;
+    if (!strBytes.empty() && !WriteChunk(strBytes, replacement.File()))
+        return false;
+    return replacement.Commit();
+}
+
+bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo)
+{
+    if (faults::ShouldFail(Operation::Copy)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (GetFileKind(strFrom) != FileKind::Regular)
+        return false;
+    FilePtr pFrom(::_wfsopen(Wide(strFrom).c_str(), L"rb", _SH_DENYWR));
+    if (!pFrom)
+        return false;
+    CReplacement replacement;
+    if (!replacement.Begin(strTo))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t nRead = ReadChunk(buffer, sizeof buffer, pFrom.get());
+        if (nRead > 0 && !WriteChunk(buffer, nRead, replacement.File()))
+            return false;
+        if (nRead < sizeof buffer)
+            break;
+    }
+    if (!std::feof(pFrom.get()) || std::ferror(pFrom.get()))
+        return false;
+    return replacement.Commit();
+}
+
+FileKind GetFileKind(const std::string& strPath)
+{
+    const std::wstring strWide = Wide(strPath);
+    const DWORD dwAttributes = ::GetFileAttributesW(strWide.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD dwError = ::GetLastError();
+        return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? FileKind::Missing
+                                                                                   : FileKind::Other;
+    }
+    if ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return FileKind::Directory;
+    // A device name ("NUL", "COM1") has attributes too; only a file on a disk is a regular file.
+    CHandle file(::CreateFileW(strWide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+    if (!file.IsValid())
+        return FileKind::Other;
+    return ::GetFileType(file.Get()) == FILE_TYPE_DISK ? FileKind::Regular : FileKind::Other;
 }
 
 }  // namespace platform

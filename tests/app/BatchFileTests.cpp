@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/Codepage.h"
@@ -20,10 +21,10 @@ TEST_F(BatchFileTest, FourLinesInTheOemCodePageSeparatedByLfOnly)
     m_dlg.MakeBatchFile();
     EXPECT_EQ(ReadBytes(Start("Zarnell.bat")),
               "@echo off\n"
-              "cd /D \"C:\\\x90\xA0\xA1\xAE\xE2\xA0\"\n"
-              "Zarnell.exe /p Zarnell.ini\n"
+              "cd /D \"C:\\\x90\xA0\xA1\xAE\xE2\xA0\" || exit /b 1\n"
+              "Zarnell.exe /p \"Zarnell.ini\"\n"
               "if errorlevel 1 ( start Zarnell.txt )");
-    EXPECT_EQ(m_dlg.m_strCmdLine, "@echo off\r\ncd /D \"C:\\Работа\"\r\nZarnell.exe /p Zarnell.ini\r\n"
+    EXPECT_EQ(m_dlg.m_strCmdLine, "@echo off\r\ncd /D \"C:\\Работа\" || exit /b 1\r\nZarnell.exe /p \"Zarnell.ini\"\r\n"
                                   "if errorlevel 1 ( start Zarnell.txt )");
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
     // The project was saved first; the password stays in the project file alone.
@@ -32,12 +33,42 @@ TEST_F(BatchFileTest, FourLinesInTheOemCodePageSeparatedByLfOnly)
               std::string::npos);
 }
 
-TEST_F(BatchFileTest, CharactersThatTheOemCodePageLacksBecomeHashes)
+// A "#" in place of a character would name another folder or project: the file is not written.
+TEST_F(BatchFileTest, FolderOrNameThatTheOemCodePageCannotHoldIsRefused)
 {
-    m_dlg.m_strStartDir = "D:\\Цены € и ‰";
+    const struct {
+        const char* pszStartDir;
+        const char* pszProject;
+    } aCases[] = {
+        {"D:\\Цены € и ‰", "Zarnell.ini"},
+        {"C:\\Работа", "Проект™.ini"},
+    };
+    for (const auto& c : aCases) {
+        m_ui.m_aBoxes.clear();
+        m_dlg.m_strStartDir = c.pszStartDir;
+        m_dlg.m_strProjectFile = c.pszProject;
+        const std::string strBatch = Start(std::string(c.pszProject).substr(0, std::strlen(c.pszProject) - 4) + ".bat");
+        testsupport::WriteBytes(strBatch, "old");
+        m_dlg.MakeBatchFile();
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u) << Utf8(c.pszProject);
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Ошибка создания командного файла Zarnell.bat!");
+        EXPECT_EQ(ReadBytes(strBatch), "old") << Utf8(c.pszProject);
+    }
+}
+
+// Spaces and "&" are plain text between quotes; "%" is doubled, since the interpreter expands it
+// even there.
+TEST_F(BatchFileTest, FolderAndNameAreQuotedAndPercentIsDoubled)
+{
+    m_dlg.m_strStartDir = "C:\\Tom & Jerry\\100%";
+    m_dlg.m_strProjectFile = "my %USERNAME% & co.ini";
     m_dlg.MakeBatchFile();
-    const std::string strBytes = ReadBytes(Start("Zarnell.bat"));
-    EXPECT_NE(strBytes.find("cd /D \"D:\\\x96\xA5\xAD\xEB # \xA8 #\"\n"), std::string::npos) << strBytes;
+    EXPECT_EQ(ReadBytes(Start("my %USERNAME% & co.bat")),
+              "@echo off\n"
+              "cd /D \"C:\\Tom & Jerry\\100%%\" || exit /b 1\n"
+              "Zarnell.exe /p \"my %%USERNAME%% & co.ini\"\n"
+              "if errorlevel 1 ( start Zarnell.txt )");
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
 }
 
 TEST_F(BatchFileTest, FileIsNamedAfterTheProject)
@@ -48,10 +79,10 @@ TEST_F(BatchFileTest, FileIsNamedAfterTheProject)
         const char* pszBatch;
         const char* pszLine3;
     } aCases[] = {
-        {"x.ini", "x.bat", "Zarnell.exe /p x.ini"},
-        {"Проект.INI", "Проект.bat", "Zarnell.exe /p \x8F\xE0\xAE\xA5\xAA\xE2.INI"},
-        {"sub\\p.ini", "sub\\p.bat", "Zarnell.exe /p sub\\p.ini"},
-        {"", "Zarnell.bat", "Zarnell.exe /p Zarnell.ini"},
+        {"x.ini", "x.bat", "Zarnell.exe /p \"x.ini\""},
+        {"Проект.INI", "Проект.bat", "Zarnell.exe /p \"\x8F\xE0\xAE\xA5\xAA\xE2.INI\""},
+        {"sub\\p.ini", "sub\\p.bat", "Zarnell.exe /p \"sub\\p.ini\""},
+        {"", "Zarnell.bat", "Zarnell.exe /p \"Zarnell.ini\""},
     };
     for (const auto& c : aCases) {
         m_dlg.m_strProjectFile = c.pszProject;
@@ -66,7 +97,8 @@ TEST_F(BatchFileTest, ExistingFileIsReplaced)
     testsupport::WriteBytes(Start("Zarnell.bat"), std::string(500, 'x'));
     m_dlg.MakeBatchFile();
     EXPECT_EQ(ReadBytes(Start("Zarnell.bat")), "@echo off\ncd /D \"" + platform::Cp1251ToOem866(m_dlg.m_strStartDir) +
-                                                   "\"\nZarnell.exe /p Zarnell.ini\nif errorlevel 1 ( start Zarnell.txt )");
+                                                   "\" || exit /b 1\nZarnell.exe /p \"Zarnell.ini\"\n"
+                                                   "if errorlevel 1 ( start Zarnell.txt )");
 }
 
 TEST_F(BatchFileTest, FileThatCannotBeCreatedIsReportedAsZarnellBat)

@@ -6,6 +6,15 @@
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/posix/NativePath.h"
+#endif
+
 using testsupport::Exists;
 using testsupport::ReadBytes;
 using testsupport::Utf8;
@@ -250,5 +259,68 @@ TEST_F(InfobaseBackupTest, TestRollbackNeverTouchesTheFileCopy)
     // From a button the result file stays for the user to read.
     EXPECT_EQ(ReadBytes(Start("RollbackCfg.txt")), "Ошибка отката\r\n");
 }
+
+}  // namespace
+
+namespace {
+
+// A copy or restore that fails half way leaves the file it was to replace whole, and nothing else.
+TEST_F(InfobaseBackupTest, AnInterruptedCopyLeavesTheOldFileWhole)
+{
+    const std::string strOld(300000, 'o');
+    const std::string strNew(300000, 'n');
+    std::string strError;
+    WriteBytes(Infobase(), strOld);
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    WriteBytes(Infobase(), strNew);
+    platform::faults::FailNthCall(platform::Operation::Write, 3);
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    platform::faults::Reset();
+    EXPECT_EQ(ReadBytes(Infobase()), strNew) << "the infobase is not a stub of its copy";
+    EXPECT_EQ(ReadBytes(Copy()), strOld);
+    EXPECT_FALSE(Exists(Start("base\\1Cv8.1CD.tmp")));
+
+    m_dlg.m_strInfobaseCopy.clear();
+    platform::faults::FailNthCall(platform::Operation::Read, 2);
+    EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
+    platform::faults::Reset();
+    EXPECT_EQ(ReadBytes(Copy()), strOld) << "the only good copy is never cut short";
+    EXPECT_FALSE(Exists(Start("base\\1Cv8.1CD0.tmp")));
+}
+
+#ifndef _WIN32
+// The same with the process killed while it restores: the infobase is the old file or the copy,
+// never part of it.
+TEST_F(InfobaseBackupTest, AKillDuringTheRestoreLeavesTheInfobaseWhole)
+{
+    std::string strCopy(64 << 20, 'c');
+    std::string strError;
+    WriteBytes(Infobase(), strCopy);
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    strCopy.clear();
+    const std::string strChanged = "the infobase after a failed job";
+    WriteBytes(Infobase(), strChanged);
+    const std::string strTemporary = platform::NativePath(Start("base\\1Cv8.1CD.tmp"));
+
+    const pid_t nChild = fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        m_dlg.InfobaseBackup(false, strError);
+        _exit(0);
+    }
+    struct stat status {};
+    for (int i = 0; i < 20000; ++i) {
+        if (stat(strTemporary.c_str(), &status) == 0 && status.st_size > 0)
+            break;
+        usleep(100);
+    }
+    kill(nChild, SIGKILL);
+    int nStatus = 0;
+    waitpid(nChild, &nStatus, 0);
+    const std::string strAfter = ReadBytes(Infobase());
+    EXPECT_TRUE(strAfter == strChanged || strAfter.size() == (64u << 20)) << strAfter.size();
+    unlink(strTemporary.c_str());
+}
+#endif
 
 }  // namespace

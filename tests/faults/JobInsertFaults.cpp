@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Codepage.h"
 #include "platform/Platform.h"
 #include "tests/faults/FaultFixture.h"
 
@@ -122,7 +123,67 @@ private:
     std::int64_t m_tAfter = 0;
 };
 
+// Two ticked tasks on one module in an unattended run of job 2: whatever fails, a failed run gives
+// back the module as it was before the job and leaves no load copy of what it undid.
+const std::string kSameModuleTasks =
+    "b_insert=1\n"
+    "[file]\n"
+    "1=А.txt\n"
+    "2=А.txt\n"
+    "[str1]\n"
+    "1=Процедура А()\n"
+    "2=Процедура А()\n"
+    "[insert]\n"
+    "1=\tПервый();\n"
+    "2=\tВторой();\n"
+    "[check]\n"
+    "1=1\n"
+    "2=1\n";
+
+class CSameModuleRun : public CDialogRun {
+public:
+    CSameModuleRun() : CDialogRun(false, kSameModuleTasks)
+    {
+        testsupport::WriteBytes(Dump("А.txt"), DesignerModule(kModules[0].strOriginal));
+        m_dlg.m_bBatch = true;
+    }
+
+    void Run() override { m_dlg.RunAll(); }
+
+    Outcome Judge() override
+    {
+        Outcome outcome;
+        const std::string strOriginal = DesignerModule(kModules[0].strOriginal);
+        const std::string strModule = Bytes(Dump("А.txt"));
+        const std::string strBackup = Bytes(Dump("А.txt0"));
+        const std::string strLoad = Bytes(Dump("А.LOAD"));
+        const bool bBoth = strModule.find(platform::Cp1251ToUtf8("Первый();")) != std::string::npos &&
+                           strModule.find(platform::Cp1251ToUtf8("Второй();")) != std::string::npos;
+        outcome.bDone = bBoth && strLoad == strModule && strBackup == strOriginal;
+        outcome.bOriginalFound = strModule == strOriginal || strBackup == strOriginal;
+        outcome.bReportedSuccess = m_dlg.m_nExitCode == 0;
+        const std::string strLog = LogText();
+        outcome.strSeen = testsupport::Utf8(strLog) + ShownBoxes();
+        Promise(m_dlg.m_nExitCode == 0 || strModule == strOriginal || strBackup == strOriginal,
+                "a failed run left the module patched with nothing to give it back", outcome.strBroken);
+        Promise(m_dlg.m_nExitCode == 0 || strLog.find("Откат изменений выполнен успешно.") == std::string::npos ||
+                    (strModule == strOriginal && strLoad == kMissing),
+                "a rollback reported as done left the job's change in the module or its load copy",
+                outcome.strBroken);
+        return outcome;
+    }
+};
+
 using JobInsertFaults = testsupport::HeadlessTest;
+
+TEST_F(JobInsertFaults, UnattendedRunOfTwoTasksOnOneModuleWithItsRollback)
+{
+    const Tally tally = RunCampaign("RunAll, job 2 unattended, two tasks on one module",
+                                    [] { return std::make_unique<CSameModuleRun>(); });
+    EXPECT_GT(tally.nTried, 0);
+    EXPECT_EQ(tally.nDataLost, 0);
+    EXPECT_EQ(tally.nFalseSuccess, 0);
+}
 
 TEST_F(JobInsertFaults, JobInsertInThePipeline)
 {

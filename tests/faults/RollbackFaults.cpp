@@ -26,7 +26,7 @@ std::string Text(const char* pszName, const char* pszWhat)
 }
 
 // Two patched modules with their backup copies, a backup copy whose module is gone, a module that
-// was never patched, and a load copy.
+// was never patched, and the load copies of a patched module and of the untouched one.
 class CRollbackInsertionsRun : public CDialogRun {
 public:
     explicit CRollbackInsertionsRun(bool bPipeline) : CDialogRun(bPipeline)
@@ -37,7 +37,8 @@ public:
             testsupport::WriteBytes(Dump(std::string(module.pszName) + "0"), module.strOriginal);
         }
         testsupport::WriteBytes(Dump("Г.txt"), m_strUntouched);
-        testsupport::WriteBytes(Dump("А.LOAD"), m_strUntouched);
+        testsupport::WriteBytes(Dump("А.LOAD"), Text("А", "вставка"));
+        testsupport::WriteBytes(Dump("Г.LOAD"), m_strUntouched);
     }
 
     void Run() override { m_dlg.RollbackInsertions(); }
@@ -49,7 +50,8 @@ public:
         for (const ModuleState& module : m_aModules) {
             const std::string strModule = Bytes(Dump(module.pszName));
             const std::string strBackup = Bytes(Dump(std::string(module.pszName) + "0"));
-            outcome.bDone = outcome.bDone && strModule == module.strOriginal && strBackup == "<missing>";
+            outcome.bDone = outcome.bDone && strModule == module.strOriginal && strBackup == "<missing>" &&
+                            Bytes(Dump(LoadCopyName(module.pszName))) == "<missing>";
             outcome.bOriginalFound = outcome.bOriginalFound &&
                                      (strModule == module.strOriginal || strBackup == module.strOriginal);
         }
@@ -64,7 +66,7 @@ public:
             Promise(m_ui.m_aBoxes.size() == 1, "not one message box", outcome.strBroken);
             ProjectPromise(outcome);
         }
-        Promise(Bytes(Dump("Г.txt")) == m_strUntouched && Bytes(Dump("А.LOAD")) == m_strUntouched,
+        Promise(Bytes(Dump("Г.txt")) == m_strUntouched && Bytes(Dump("Г.LOAD")) == m_strUntouched,
                 "a file without a backup copy was touched", outcome.strBroken);
         return outcome;
     }

@@ -13,6 +13,17 @@
 #include "tests/support/TestSupport.h"
 #include "ui/resource.h"
 
+#ifdef _WIN32
+#include "platform/win32/WindowsApi.h"
+
+#include "platform/win32/WideText.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/NativePath.h"
+#endif
+
 using testsupport::CCurrentDir;
 using testsupport::CTempDir;
 using testsupport::Exists;
@@ -334,5 +345,76 @@ TEST_F(ProjectFileTest, StartDirectoryLongerThanTheOldBufferIsKeptWhole)
     EXPECT_EQ(Utf8(ReadBytes(strLongStart + "\\Zarnell.ini")),
               Utf8(kNewProject + DefaultValues(strLongStart + "\\_Modules")));
 }
+
+}  // namespace
+
+namespace {
+
+// A project that exists but cannot be read is not a missing one: nothing is written in its place.
+TEST_F(ProjectFileTest, AProjectThatCannotBeReadIsKeptAndTheStartFails)
+{
+    ASSERT_TRUE(platform::CreateDirectory(InStart("Zarnell.ini")));
+    EXPECT_FALSE(Dlg().LoadProject());
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(Utf8(m_ui.m_aBoxes[0].strText),
+              Utf8("Ошибка чтения файла \"Zarnell.ini\", файл оставлен без изменений."));
+    EXPECT_EQ(platform::GetFileKind(InStart("Zarnell.ini")), platform::FileKind::Directory);
+    EXPECT_FALSE(Exists(InStart("Zarnell.ini0")));
+    EXPECT_FALSE(Exists(InStart("Zarnell.ini.tmp")));
+}
+
+// A project saved with its tasks keeps the permissions the user gave it (it holds the password).
+TEST_F(ProjectFileTest, SaveKeepsAProjectTheUserMadeReadOnly)
+{
+    testsupport::WriteBytes(InStart("Zarnell.ini"), "[header]\r\nver=1.0.0.1\r\n\r\n");
+    Dlg().LoadProject();
+    ASSERT_TRUE(m_ui.m_aBoxes.empty());
+#ifdef _WIN32
+    const std::wstring strName = platform::Wide(InStart("Zarnell.ini"));
+    ASSERT_TRUE(::SetFileAttributesW(strName.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(Dlg().m_iniProject.Save());
+    ::SetFileAttributesW(strName.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    ASSERT_EQ(chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0444), 0);
+    EXPECT_FALSE(Dlg().m_iniProject.Save());
+    chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0600);
+#endif
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), "[header]\r\nver=1.0.0.1\r\n\r\n");
+    EXPECT_FALSE(Exists(InStart("Zarnell.ini.tmp")));
+}
+
+#ifndef _WIN32
+TEST_F(ProjectFileTest, AnUnreadableProjectIsNotAMissingOne)
+{
+    const std::string strBytes = "[header]\r\nver=1.0.0.1\r\n\r\n[file]\r\n1=А.txt\r\n\r\n";
+    testsupport::WriteBytes(InStart("Zarnell.ini"), strBytes);
+    ASSERT_EQ(chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0), 0);
+    if (access(platform::NativePath(InStart("Zarnell.ini")).c_str(), R_OK) == 0) {
+        // Root reads a file of mode 000 all the same: the case cannot arise for it.
+        chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0600);
+        GTEST_SKIP() << "root reads every file";
+    }
+    EXPECT_FALSE(Dlg().LoadProject());
+    chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0600);
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), strBytes);
+}
+
+TEST_F(ProjectFileTest, APasswordProjectStaysPrivateAndALinkedProjectStaysALink)
+{
+    testsupport::WriteBytes(InStart("real.ini"), "[header]\r\nver=1.0.0.1\r\n\r\n");
+    ASSERT_EQ(chmod(platform::NativePath(InStart("real.ini")).c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real.ini", platform::NativePath(InStart("Zarnell.ini")).c_str()), 0);
+    Dlg().LoadProject();
+    Dlg().c_pasw = "secret";
+    Dlg().SaveProject(false);
+    struct stat link {};
+    struct stat real {};
+    ASSERT_EQ(lstat(platform::NativePath(InStart("Zarnell.ini")).c_str(), &link), 0);
+    ASSERT_EQ(stat(platform::NativePath(InStart("real.ini")).c_str(), &real), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(real.st_mode & 07777, 0600u);
+    EXPECT_NE(ReadBytes(InStart("real.ini")).find("c_pasw=secret"), std::string::npos);
+}
+#endif
 
 }  // namespace
