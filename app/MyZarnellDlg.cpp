@@ -11,7 +11,10 @@ bool CMyZarnellDlg::OnInitDialog()
     SetupTaskList();
     LoadTaskList();
     if (m_bBatch) {
-        RunAll();
+        if (m_bProjectUnread)
+            m_nExitCode = 1;
+        else
+            RunAll();
         // Ended as cancelled: no question, nothing saved again; m_nExitCode tells the result.
         EndDialog(ResultCancel);
         return true;

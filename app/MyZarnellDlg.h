@@ -128,6 +128,9 @@ public:
     bool m_bBatch = false;
     int m_nExitCode = 0;
     bool m_bNoChanges = false;
+    // Set by LoadProject in an unattended run whose project file did not read and must stay as it
+    // is: the run then runs nothing and fails.
+    bool m_bProjectUnread = false;
 
     // Copy counter of OnCopyTask: lives for the whole run of the program and never goes down.
     static int s_nCopyMax;

@@ -38,6 +38,10 @@ std::string TimeNow()
 
 void CMyZarnellDlg::RunAll()
 {
+    // The pauses between the steps (1 ms after each file the clearings remove, 10 ms after each
+    // command shown, 100 ms between the renames of job 2) last what they say for the whole run,
+    // not whole ticks of the system's default timer.
+    const platform::CFineTimer fineTimer;
     SaveProject(true);
     if (!m_runLog.Open(m_strLogFile)) {
         AfxMessageBox("Ошибка создания лог файла Zarnell.txt!", MsgIconError);

@@ -7,6 +7,8 @@ namespace platform {
 // Sets the error indicator of a stream, so that an injected failure reads as a real one to ferror.
 // Defined by each system implementation: only it may know the run-time library's stream layout.
 void MarkStreamFailed(std::FILE* pFile);
+// True while a CFineTimer lives (platform/FineTimer.cpp).
+bool FineTimerHeld();
 
 namespace {
 
@@ -18,6 +20,7 @@ struct FaultState {
     std::array<int, kOperationCount> failingCall{};
     bool bFired = false;
     bool bPausesEnabled = true;
+    int nCoarsePauses = 0;
 };
 
 FaultState& State()
@@ -66,6 +69,7 @@ void Reset()
     state.calls.fill(0);
     state.failingCall.fill(0);
     state.bFired = false;
+    state.nCoarsePauses = 0;
 }
 
 int CallCount(Operation op)
@@ -86,6 +90,17 @@ void SetPausesEnabled(bool bEnabled)
 bool PausesEnabled()
 {
     return State().bPausesEnabled;
+}
+
+int CoarsePauseCount()
+{
+    return State().nCoarsePauses;
+}
+
+void CountPause()
+{
+    if (!FineTimerHeld())
+        ++State().nCoarsePauses;
 }
 
 bool ShouldFail(Operation op)

@@ -29,6 +29,8 @@ public:
     // "Failing on char %d\n" goes to standard output, what was read before stays), and when the
     // store holds no section at the end.
     bool Load();
+    // True when the last Load stopped at a line it rejects (the rest of the file was not read).
+    bool StoppedAtRejectedLine() const { return m_bStoppedAtRejectedLine; }
     // Writes the whole store to the path, replacing the file: first to path + ".tmp", which then
     // takes the path's name in one step. False when the store could not be written whole or the
     // name could not be moved; the file at the path is then untouched and the ".tmp" file removed.
@@ -78,4 +80,5 @@ private:
     std::vector<IniSection> m_aSections;
     std::vector<std::string> m_aSectionNames;
     std::vector<std::string> m_aFileComments;
+    bool m_bStoppedAtRejectedLine = false;
 };

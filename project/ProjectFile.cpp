@@ -12,12 +12,14 @@ const char* const kValues = "values";
 // read. Its bytes are kept beside it under the program's name for backup copies (name + "0") first,
 // so the user's tasks after the rejected line can be recovered. A missing or empty file has nothing
 // to keep. The file written next always reads back in full, so a later run never gets here again
-// with it and never replaces the copy with a shortened file.
-void KeepUnreadableProject(const std::string& strPath)
+// with it and never replaces the copy with a shortened file. False when there was something to
+// keep and the copy could not be made: the file must then not be replaced.
+bool KeepUnreadableProject(const std::string& strPath)
 {
     std::string strBytes;
     if (platform::ReadWholeFile(strPath, strBytes) && !strBytes.empty())
-        platform::CopyFile(strPath, strPath + "0");
+        return platform::CopyFile(strPath, strPath + "0");
+    return true;
 }
 
 bool IsPathSeparator(char ch)
@@ -44,10 +46,24 @@ void CMyZarnellDlg::LoadProject()
     m_iniProject.SetPath(strFullPath);
     m_iniProject.Clear();
     if (!m_iniProject.Load()) {
-        KeepUnreadableProject(strFullPath);
-        AfxMessageBox("Не найден \"" + m_strProjectFile + "\" файл, создан новый.", MsgOk);
-        m_iniProject.SetString("header", "ver", "1.0.0.1", true);
-        m_iniProject.Save();
+        if (m_bBatch && m_iniProject.StoppedAtRejectedLine()) {
+            // Run with the tasks before that line only, the run would do less than it was set up
+            // for and still end as a success; nothing runs, and the file stays as the user wrote it.
+            AfxMessageBox("Файл \"" + m_strProjectFile + "\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.",
+                          MsgIconError);
+            m_bProjectUnread = true;
+        } else if (!KeepUnreadableProject(strFullPath)) {
+            // Without its copy the file is the only place that holds what was not read.
+            AfxMessageBox("Не удалось создать копию \"" + m_strProjectFile + "0\" файла \"" + m_strProjectFile +
+                              "\": файл оставлен без изменений.",
+                          MsgIconError);
+            // The pipeline's first save would replace it.
+            m_bProjectUnread = m_bBatch;
+        } else {
+            AfxMessageBox("Не найден \"" + m_strProjectFile + "\" файл, создан новый.", MsgOk);
+            m_iniProject.SetString("header", "ver", "1.0.0.1", true);
+            m_iniProject.Save();
+        }
     }
 
     c_path_exe = Trim(m_iniProject.GetString(kValues, "c_path_exe", std::string()));
