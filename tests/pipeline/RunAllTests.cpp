@@ -52,8 +52,9 @@ TEST_F(RunAllTest, LogHeldByAnotherRunStopsEverythingAndIsLeftAsItIs)
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Ошибка создания лог файла Zarnell.txt!");
     EXPECT_EQ(Calls(), "");
-    EXPECT_EQ(Log(), "\r\n1) 10:00:00 Выгрузить файлы конфигурации...\r\n");
+    // Read once closed: on Windows the first run keeps readers out as well.
     first.Close();
+    EXPECT_EQ(Log(), "\r\n1) 10:00:00 Выгрузить файлы конфигурации...\r\n");
 }
 
 // The pauses last what they say on Windows only while the timer runs at 1 ms: every pause of a run,

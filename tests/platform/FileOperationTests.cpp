@@ -236,10 +236,11 @@ TEST_F(FileOperationTest, SecondExclusiveOpenFailsAndLeavesTheFileWhole)
     std::fflush(pFirst.get());
     for (const char* pszMode : {"wb", "ab", "rb"})
         EXPECT_FALSE(platform::OpenFile(m_dir.File("log"), pszMode, platform::ShareMode::Exclusive)) << pszMode;
+    // Read once closed: on Windows the holder keeps readers out as well.
+    pFirst.reset();
     EXPECT_EQ(ReadBytes(m_dir.File("log")), "first run");
 
     // Closed, the file is free again, and "wb" empties it as before.
-    pFirst.reset();
     platform::FilePtr pSecond = platform::OpenFile(m_dir.File("log"), "wb", platform::ShareMode::Exclusive);
     ASSERT_TRUE(pSecond);
     ASSERT_TRUE(platform::WriteChunk(std::string("2"), pSecond.get()));
