@@ -55,6 +55,10 @@ std::string TimeNow()
 void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const std::string& strLogFile)
 {
     RunState& run = ctx.run;
+    // The pauses between the steps (1 ms after each file the clearings remove, 10 ms after each
+    // command shown, 100 ms between the renames of job 2) last what they say for the whole run,
+    // not whole ticks of the system's default timer.
+    const platform::CFineTimer fineTimer;
     ctx.reporter.TakeControlsAndSave();
     if (!log.Open(strLogFile)) {
         ctx.ui.MessageBox("Ошибка создания лог файла Zarnell.txt!", MsgIconError);

@@ -7,6 +7,8 @@ namespace platform {
 // Sets the error indicator of a stream, so that an injected failure reads as a real one to ferror.
 // Defined by each system implementation: only it may know the run-time library's stream layout.
 void MarkStreamFailed(std::FILE* pFile);
+// True while a CFineTimer lives (platform/FineTimer.cpp).
+bool FineTimerHeld();
 
 namespace {
 
@@ -20,6 +22,7 @@ struct FaultState {
     std::array<int, kOperationCount> failingCount{};
     bool bFired = false;
     bool bPausesEnabled = true;
+    int nCoarsePauses = 0;
 };
 
 FaultState& State()
@@ -70,6 +73,7 @@ void Reset()
     state.failingCall.fill(0);
     state.failingCount.fill(0);
     state.bFired = false;
+    state.nCoarsePauses = 0;
 }
 
 int CallCount(Operation op)
@@ -90,6 +94,17 @@ void SetPausesEnabled(bool bEnabled)
 bool PausesEnabled()
 {
     return State().bPausesEnabled;
+}
+
+int CoarsePauseCount()
+{
+    return State().nCoarsePauses;
+}
+
+void CountPause()
+{
+    if (!FineTimerHeld())
+        ++State().nCoarsePauses;
 }
 
 bool ShouldFail(Operation op)

@@ -39,6 +39,11 @@ bool Fired();
 // Pauses on (the default) or off.
 void SetPausesEnabled(bool bEnabled);
 bool PausesEnabled();
+// Calls of Sleep since the last Reset that came while no CFineTimer lived (counted also while the
+// pauses are off): each would have lasted whole timer ticks on Windows.
+int CoarsePauseCount();
+// Called by each Sleep implementation.
+void CountPause();
 
 // Called by the platform implementation at the start of each operation: counts the call and
 // answers whether it must fail.

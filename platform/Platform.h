@@ -27,7 +27,9 @@ enum class ShareMode { Shared, Exclusive };
 
 // Opens a file in binary stdio mode ("rb", "wb", "ab", ...; a "t" is ignored: no line-end
 // translation ever happens here). Exclusive: while open, no other program may open the file
-// (Win32 share mode none; POSIX has no such lock, so it opens normally). Null on failure.
+// (Win32 share mode none). POSIX has no share modes: there the file is locked (flock) before "w"
+// empties it, so a second exclusive open fails and leaves the file as it is, while opens that
+// take no lock still succeed. Null on failure.
 FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share = ShareMode::Shared);
 
 // Whole-file helpers over OpenFile. ReadWholeFile leaves strBytes empty on failure.
@@ -137,8 +139,26 @@ std::int64_t CalendarSeconds();
 // Empty when it cannot be formatted.
 std::string FormatLocalTime(std::int64_t tTime, const char* pszFormat);
 
-// A pause of nMilliseconds (the Windows Sleep). Tests may switch pauses off (see Faults.h).
+// A pause of nMilliseconds (the Windows Sleep). Tests may switch pauses off (see Faults.h). It
+// lasts what it says only while a CFineTimer lives: on Windows a pause otherwise takes whole ticks
+// of the default timer, so Sleep(1) lasts about 15.6 ms.
 void Sleep(unsigned nMilliseconds);
+
+// Holds the system timer at a resolution of 1 ms for as long as it lives. Win32: timeBeginPeriod(1)
+// in the constructor and, when that succeeded, timeEndPeriod(1) in the destructor, so the two are
+// paired on every path; the process also asks Windows to honour the resolution while its window
+// is hidden, as it is in an unattended run. Lifetimes may nest. POSIX sleeps are that fine
+// already: nothing is changed there.
+class CFineTimer {
+public:
+    CFineTimer();
+    ~CFineTimer();
+    CFineTimer(const CFineTimer&) = delete;
+    CFineTimer& operator=(const CFineTimer&) = delete;
+
+private:
+    bool m_bRaised;
+};
 
 // ---- standard streams ----------------------------------------------------------------------------
 

@@ -87,6 +87,7 @@ bool CIniFile::Load()
 {
     // The file is read whole in binary and the text-mode line ends are undone here, so the result
     // does not depend on how a platform's run time treats CR.
+    m_bStoppedAtRejectedLine = false;
     std::string strBytes;
     if (!platform::ReadWholeFile(m_strPath, strBytes))
         return false;
@@ -100,6 +101,7 @@ bool CIniFile::Load()
         const unsigned char chFirst = strLine.empty() ? 0 : static_cast<unsigned char>(strLine[0]);
         if (!IsPrintableAscii(chFirst)) {
             platform::WriteStdout("Failing on char " + IntToText(static_cast<signed char>(chFirst)) + "\n");
+            m_bStoppedAtRejectedLine = true;
             return false;
         }
 

@@ -29,6 +29,8 @@ public:
     // "Failing on char %d\n" goes to standard output, what was read before stays), and when the
     // store holds no section at the end.
     bool Load();
+    // True when the last Load stopped at a line it rejects (the rest of the file was not read).
+    bool StoppedAtRejectedLine() const { return m_bStoppedAtRejectedLine; }
     // Writes the whole store to the path, replacing the file in one step through a temporary file
     // beside it (platform::WriteFileReplacing: permissions kept, a link followed). False when the
     // file cannot be written (no write permission, the read-only attribute), when the store could not
@@ -80,4 +82,5 @@ private:
     std::vector<IniSection> m_aSections;
     std::vector<std::string> m_aSectionNames;
     std::vector<std::string> m_aFileComments;
+    bool m_bStoppedAtRejectedLine = false;
 };

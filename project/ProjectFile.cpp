@@ -11,12 +11,14 @@ const char* const kValues = "values";
 // read. Its bytes are kept beside it under the program's name for backup copies (name + "0") first,
 // so the user's tasks after the rejected line can be recovered. A missing or empty file has nothing
 // to keep. The file written next always reads back in full, so a later run never gets here again
-// with it and never replaces the copy with a shortened file.
-void KeepUnreadableProject(const std::string& strPath)
+// with it and never replaces the copy with a shortened file. False when there was something to
+// keep and the copy could not be made: the file must then not be replaced.
+bool KeepUnreadableProject(const std::string& strPath)
 {
     std::string strBytes;
     if (platform::ReadWholeFile(strPath, strBytes) && !strBytes.empty())
-        platform::CopyFile(strPath, strPath + "0");
+        return platform::CopyFileReplacing(strPath, strPath + "0");
+    return true;
 }
 
 bool IsPathSeparator(char ch)
@@ -77,10 +79,27 @@ bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiS
         return false;
     }
     if (!store.Load()) {
-        KeepUnreadableProject(strFullPath);
-        ui.MessageBox("Не найден \"" + run.m_strProjectFile + "\" файл, создан новый.", MsgOk);
-        store.SetString("header", "ver", "1.0.0.1", true);
-        store.Save();
+        const std::string& strName = run.m_strProjectFile;
+        if (run.m_bBatch && store.StoppedAtRejectedLine()) {
+            // Run with the tasks before that line only, the run would do less than it was set up
+            // for and still end as a success; nothing runs, and the file stays as the user wrote it.
+            ui.MessageBox("Файл \"" + strName + "\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.",
+                          MsgIconError);
+            return false;
+        }
+        if (KeepUnreadableProject(strFullPath)) {
+            ui.MessageBox("Не найден \"" + strName + "\" файл, создан новый.", MsgOk);
+            store.SetString("header", "ver", "1.0.0.1", true);
+            store.Save();
+        } else {
+            // Without its copy the file is the only place that holds what was not read: it is not
+            // replaced, and an unattended run stops here, since the pipeline's first save would.
+            ui.MessageBox("Не удалось создать копию \"" + strName + "0\" файла \"" + strName +
+                              "\": файл оставлен без изменений.",
+                          MsgIconError);
+            if (run.m_bBatch)
+                return false;
+        }
     }
 
     for (const TextSetting& setting : kTextSettings)

@@ -16,8 +16,11 @@ void LocateProject(RunState& run);
 
 // Reads the project file m_strProjectFile of m_strStartDir (see LocateProject) into the store and
 // fills the settings; a project file that is missing or holds nothing readable is started as a new
-// one, with a message box. False, with a message box and nothing written, when the file exists but
-// cannot be read at all (no read permission, a folder of that name).
+// one, with a message box. A file whose reading stopped at a rejected line is first copied to its
+// name + "0"; when that copy cannot be made, the file is left as it is.
+// False, with a message box and nothing written, when the run must not go on: the file exists but
+// cannot be read at all (no read permission, a folder of that name), or, in an unattended run, its
+// reading stopped at a rejected line or its copy could not be made.
 bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui);
 
 // Stores the settings, the switches and the check marks of the task list's rows (keyed by each row's

@@ -59,6 +59,8 @@ bool CMyZarnellDlg::OnCommand(int nCtrlId, int nNotifyCode)
         return true;
     if (nNotifyCode != kNotifyClicked)
         return false;
+    // The pauses of the operations behind the buttons last what they say only with a fine timer.
+    const platform::CFineTimer fineTimer;
     switch (nCtrlId) {
     case kIdOk:
         OnOK();

@@ -14,6 +14,8 @@ bool CMyZarnellApp::InitInstance(const std::vector<std::string>& arguments)
         platform::UpperCase1251(strName.size() > 4 ? strName.substr(strName.size() - 4) : strName);
     if (!strName.empty() && strEnding != ".INI") {
         AfxMessageBox("Файл \"" + strName + "\" должен иметь расширение \".ini\"", MsgOk | MsgIconError);
+        // A scheduler that started an unattended run must not read this as a run that succeeded.
+        m_nExitCode = commandLine.bUnattended ? 1 : 0;
         return false;
     }
 

@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
@@ -59,6 +61,42 @@ std::string NativeMode(const char* pszMode)
     return strMode;
 }
 
+// The exclusive open of POSIX: an advisory lock of the whole file (flock), taken before "w"
+// empties it, so a second exclusive open (another run of the program in the same folder) fails
+// and leaves the first one's file as it is. The lock belongs to this open file alone and goes with
+// it; the processes we start do not inherit it (close-on-exec). Programs that take no lock are not
+// kept out: POSIX has nothing like the Win32 share modes.
+FilePtr OpenLocked(const std::string& strNativePath, const char* pszMode)
+{
+    const bool bPlus = std::strchr(pszMode, '+') != nullptr;
+    int nFlags = O_CLOEXEC;
+    switch (pszMode[0]) {
+    case 'r': nFlags |= bPlus ? O_RDWR : O_RDONLY; break;
+    case 'w': nFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT; break;
+    case 'a': nFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return FilePtr();
+    }
+    const int nFd = open(strNativePath.c_str(), nFlags, 0666);
+    if (nFd < 0)
+        return FilePtr();
+    if (flock(nFd, LOCK_EX | LOCK_NB) != 0 || (pszMode[0] == 'w' && ftruncate(nFd, 0) != 0)) {
+        const int nError = errno;
+        close(nFd);
+        errno = nError;
+        return FilePtr();
+    }
+    std::string strMode(1, pszMode[0]);
+    if (bPlus)
+        strMode += '+';
+    std::FILE* pFile = fdopen(nFd, strMode.c_str());
+    if (pFile == nullptr) {
+        const int nError = errno;
+        close(nFd);
+        errno = nError;
+    }
+    return FilePtr(pFile);
+}
+
 struct DirCloser {
     void operator()(DIR* pDir) const { closedir(pDir); }
 };
@@ -111,13 +149,15 @@ bool CopyBytes(std::FILE* pFrom, std::FILE* pTo)
 
 }  // namespace
 
-FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode /*share*/)
+FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share)
 {
     const bool bReading = pszMode[0] == 'r';
     if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create)) {
         errno = EACCES;
         return FilePtr();
     }
+    if (share == ShareMode::Exclusive)
+        return OpenLocked(NativePath(strPath), pszMode);
     return FilePtr(std::fopen(NativePath(strPath).c_str(), NativeMode(pszMode).c_str()));
 }
 

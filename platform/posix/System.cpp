@@ -11,12 +11,21 @@ namespace platform {
 
 void Sleep(unsigned nMilliseconds)
 {
+    faults::CountPause();
     if (!faults::PausesEnabled())
         return;
     timespec remaining{static_cast<time_t>(nMilliseconds / 1000), static_cast<long>(nMilliseconds % 1000) * 1000000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
 }
+
+// nanosleep is as fine as the kernel's timers, well under a millisecond: nothing to raise.
+bool RaiseTimerResolution()
+{
+    return false;
+}
+
+void RestoreTimerResolution() {}
 
 void WriteStdout(const std::string& strText)
 {

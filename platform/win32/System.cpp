@@ -1,5 +1,7 @@
 #include "platform/win32/WindowsApi.h"
 
+#include <mmsystem.h>
+
 #include <cstdio>
 
 #include "platform/Codepage.h"
@@ -31,12 +33,55 @@ void WriteStandard(DWORD dwStream, std::FILE* pCrtStream, const std::string& str
     ::WriteFile(hStream, strUtf8.data(), static_cast<DWORD>(strUtf8.size()), &dwWritten, nullptr);
 }
 
+// Windows 11 may ignore the timer resolution a process asked for while none of its windows can be
+// seen, which is the whole of an unattended run. A process can say that its requests hold even
+// then (the power-throttling setting "ignore timer resolution" switched off for it). The call
+// exists from Windows 8 and the setting from Windows 10; older systems keep their own behaviour,
+// which honours the request anyway. Asked once; a refusal changes nothing.
+void KeepTimerResolutionWhileHidden()
+{
+    static bool s_bAsked = false;
+    if (s_bAsked)
+        return;
+    s_bAsked = true;
+    struct PowerThrottlingState {
+        ULONG Version;
+        ULONG ControlMask;
+        ULONG StateMask;
+    };
+    constexpr int kProcessPowerThrottling = 4;         // PROCESS_INFORMATION_CLASS
+    constexpr ULONG kThrottlingCurrentVersion = 1;     // PROCESS_POWER_THROTTLING_CURRENT_VERSION
+    constexpr ULONG kIgnoreTimerResolution = 0x4;      // PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION
+    using SetProcessInformationFn = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+    const HMODULE hKernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (hKernel == nullptr)
+        return;
+    const auto pSet = reinterpret_cast<SetProcessInformationFn>(
+        reinterpret_cast<void*>(::GetProcAddress(hKernel, "SetProcessInformation")));
+    if (pSet == nullptr)
+        return;
+    PowerThrottlingState state{kThrottlingCurrentVersion, kIgnoreTimerResolution, 0};
+    pSet(::GetCurrentProcess(), kProcessPowerThrottling, &state, sizeof state);
+}
+
 }  // namespace
 
 void Sleep(unsigned nMilliseconds)
 {
+    faults::CountPause();
     if (faults::PausesEnabled())
         ::Sleep(nMilliseconds);
+}
+
+bool RaiseTimerResolution()
+{
+    KeepTimerResolutionWhileHidden();
+    return ::timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
+void RestoreTimerResolution()
+{
+    ::timeEndPeriod(1);
 }
 
 void WriteStdout(const std::string& strText)

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/app/PipelineText.h"
+#include "ui/resource.h"
 
 using pipelinetest::WithoutTimes;
 using testsupport::Exists;
@@ -35,6 +36,55 @@ TEST_F(RunAllTest, LogThatCannotBeCreatedStopsEverything)
         EXPECT_EQ(Calls(), "");
         EXPECT_FALSE(m_dlg.m_bJobOk);
     }
+}
+
+// A second run in the same start folder while the first one writes its log: the log is the first
+// run's and stays whole, and the second run does nothing else.
+TEST_F(RunAllTest, LogHeldByAnotherRunStopsEverythingAndIsLeftAsItIs)
+{
+    RunLog first;
+    ASSERT_TRUE(first.Open(Start("Zarnell.txt")));
+    first.Write("\n1) 10:00:00 Выгрузить файлы конфигурации...\n");
+    m_dlg.m_bBatch = true;
+    m_dlg.b_dump = 1;
+    m_dlg.RunAll();
+    EXPECT_EQ(m_dlg.m_nExitCode, 1);
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Ошибка создания лог файла Zarnell.txt!");
+    EXPECT_EQ(Calls(), "");
+    // Read once closed: on Windows the first run keeps readers out as well.
+    first.Close();
+    EXPECT_EQ(Log(), "\r\n1) 10:00:00 Выгрузить файлы конфигурации...\r\n");
+}
+
+// The pauses last what they say on Windows only while the timer runs at 1 ms: every pause of a run,
+// and of an operation started by its button, comes while it does.
+TEST_F(RunAllTest, EveryPauseOfARunOrAButtonComesWithTheFineTimer)
+{
+    auto fillDump = [this] {
+        for (const char* pszName : {"a.txt", "b.txt0", "c.LOAD"})
+            testsupport::WriteBytes(Start("dump\\") + pszName, "x");
+    };
+    // Outside both the clearing's pauses are coarse, one per file: the count sees them.
+    fillDump();
+    m_dlg.ClearDumpFiles("*.*");
+    EXPECT_EQ(platform::faults::CoarsePauseCount(), 3);
+
+    platform::faults::Reset();
+    fillDump();
+    m_dlg.m_bBatch = true;
+    m_dlg.b_dump = 1;
+    Answer("DumpConfigFiles", "");
+    m_dlg.RunAll();
+    EXPECT_EQ(m_dlg.m_nExitCode, 0) << Utf8(Log());
+    EXPECT_FALSE(Exists(Start("dump\\a.txt")));
+    EXPECT_EQ(platform::faults::CoarsePauseCount(), 0);
+
+    fillDump();
+    m_dlg.m_bBatch = false;
+    EXPECT_TRUE(m_dlg.OnCommand(IDC_BUT_DUMP, kNotifyClicked));
+    EXPECT_FALSE(Exists(Start("dump\\a.txt")));
+    EXPECT_EQ(platform::faults::CoarsePauseCount(), 0);
 }
 
 TEST_F(RunAllTest, NoSwitchOnUnattendedLogsTheTextAlone)

@@ -2,8 +2,12 @@
 // infobase afterwards. Every test runs the Linux zarnell and Zarnell.exe under Wine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include "platform/Codepage.h"
 #include "tests/e2e/E2eRun.h"
@@ -50,23 +54,108 @@ protected:
     bool Wine() const { return GetParam() == Flavour::Wine; }
 };
 
-TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedWithExitCodeZeroAndNoFile)
+// Refused either way; the start a scheduler makes ("/p") then fails, a window start ends with 0.
+TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedAndNoFileIsWritten)
 {
-    CE2eRun run(GetParam(), "extension");
-    const std::string strMessage = platform::Cp1251ToUtf8("Файл \"x.txt\" должен иметь расширение \".ini\"");
+    const struct {
+        std::vector<std::string> aArgs;
+        int nExitCode;
+    } aStarts[] = {{{"x.txt"}, 0}, {{"/p", "x.txt"}, 1}};
+    for (const auto& start : aStarts) {
+        CE2eRun run(GetParam(), "extension");
+        const std::string strMessage = platform::Cp1251ToUtf8("Файл \"x.txt\" должен иметь расширение \".ini\"");
+        if (Wine()) {
+            CBackgroundProcess zarnell(run.ZarnellCommand(start.aArgs), run.Dir());
+            const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
+            EXPECT_EQ(box.nExitCode, 0) << "no message box came";
+            EXPECT_EQ(box.strStdout, strMessage + "\n");
+            const ProcessResult result = zarnell.Wait(60);
+            EXPECT_EQ(result.nExitCode, start.nExitCode) << start.aArgs.size();
+        } else {
+            const ProcessResult result = run.RunZarnell(start.aArgs);
+            EXPECT_EQ(result.nExitCode, start.nExitCode) << start.aArgs.size();
+            EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
+        }
+        EXPECT_TRUE(run.Entries().empty()) << "no log and no project file";
+    }
+}
+
+// An unattended run of a project whose reading stops at a line the reader rejects: nothing runs,
+// the run fails, and the project file is left byte for byte as the user wrote it.
+TEST_P(E2eTest, ProjectThatStopsReadingFailsTheUnattendedRunAndIsLeftAsItIs)
+{
+    CE2eRun run(GetParam(), "rejected");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    // A line the user indented by hand, between the settings and the tasks.
+    std::string strProject = run.Bytes("x.ini");
+    strProject.insert(strProject.find("[file]"), "\tb_check=0\r\n");
+    std::ofstream(run.Path("x.ini"), std::ios::binary) << strProject;
+    const std::string strBase = run.Bytes("base/1Cv8.1CD");
+
+    const std::string strMessage =
+        platform::Cp1251ToUtf8("Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.");
+    ProcessResult result;
     if (Wine()) {
-        CBackgroundProcess zarnell(run.ZarnellCommand({"x.txt"}), run.Dir());
+        CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
         const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
-        EXPECT_EQ(box.nExitCode, 0) << "no message box came";
         EXPECT_EQ(box.strStdout, strMessage + "\n");
-        const ProcessResult result = zarnell.Wait(60);
-        EXPECT_EQ(result.nExitCode, 0);
+        result = zarnell.Wait(60);
     } else {
-        const ProcessResult result = run.RunZarnell({"x.txt"});
-        EXPECT_EQ(result.nExitCode, 0);
+        result = run.RunZarnell({"/p", "x.ini"});
         EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
     }
-    EXPECT_TRUE(run.Entries().empty()) << "no log and no project file";
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_EQ(result.strStdout, "Failing on char 9\n");
+    EXPECT_EQ(run.Bytes("x.ini"), strProject);
+    EXPECT_FALSE(run.Exists("x.ini0"));
+    EXPECT_FALSE(run.Exists("Zarnell.txt"));
+    EXPECT_FALSE(run.Exists("dump"));
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
+}
+
+// A second run started in the same folder while the first one runs fails at once, and the first
+// run's log stays the first run's. The first run is kept busy clearing a large dump folder.
+TEST_P(E2eTest, SecondRunInTheSameFolderFailsAtOnceAndLeavesTheFirstRunsLog)
+{
+    CE2eRun run(GetParam(), "twice");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("010000", kUser, kPassword), {});
+    std::filesystem::create_directories(run.Path("dump"));
+    for (int n = 0; n < 8000; ++n)
+        std::ofstream(run.Path("dump/m" + std::to_string(n) + ".txt"), std::ios::binary) << "x";
+
+    CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.Bytes("Zarnell.txt").find("1) ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(run.Bytes("Zarnell.txt").find("1) "), std::string::npos) << "the first run never opened its log";
+
+    const std::string strMessage = platform::Cp1251ToUtf8("Ошибка создания лог файла Zarnell.txt!");
+    ProcessResult second;
+    if (Wine()) {
+        CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
+        const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
+        EXPECT_EQ(box.strStdout, strMessage + "\n");
+        second = zarnell.Wait(60);
+    } else {
+        second = run.RunZarnell({"/p", "x.ini"});
+        EXPECT_NE(second.strStderr.find(strMessage), std::string::npos) << second.strStderr;
+    }
+    EXPECT_EQ(second.nExitCode, 1);
+    // The first run was still at its first job while the second one came and went.
+    const std::string strDuring = run.Bytes("Zarnell.txt");
+    EXPECT_EQ(strDuring.find("Программа завершилась"), std::string::npos)
+        << "the first run had ended: the runs did not overlap";
+
+    const ProcessResult result = first.Wait(120);
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr;
+    const std::regex layout(
+        "\r\n1\\) \\d\\d:\\d\\d:\\d\\d Выгрузить файлы конфигурации...\r\nЗадание выполнено успешно\\."
+        "\r\nПрограмма завершилась с кодом 0 \\(успех\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n");
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(std::regex_match(strLog, layout)) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(run.Exists("dump/m0.txt"));
 }
 
 TEST_P(E2eTest, NewProjectIsCreatedWithItsMessageAndARunWithoutJobsFails)

@@ -226,6 +226,38 @@ TEST_F(FileOperationTest, EmptyFile)
     EXPECT_TRUE(strBytes.empty());
 }
 
+// What keeps a second run of the program off the first one's log, on both systems: the second
+// exclusive open fails before it empties anything.
+TEST_F(FileOperationTest, SecondExclusiveOpenFailsAndLeavesTheFileWhole)
+{
+    platform::FilePtr pFirst = platform::OpenFile(m_dir.File("log"), "wb", platform::ShareMode::Exclusive);
+    ASSERT_TRUE(pFirst);
+    ASSERT_TRUE(platform::WriteChunk(std::string("first run"), pFirst.get()));
+    std::fflush(pFirst.get());
+    for (const char* pszMode : {"wb", "ab", "rb"})
+        EXPECT_FALSE(platform::OpenFile(m_dir.File("log"), pszMode, platform::ShareMode::Exclusive)) << pszMode;
+    // Read once closed: on Windows the holder keeps readers out as well.
+    pFirst.reset();
+    EXPECT_EQ(ReadBytes(m_dir.File("log")), "first run");
+
+    // Closed, the file is free again, and "wb" empties it as before.
+    platform::FilePtr pSecond = platform::OpenFile(m_dir.File("log"), "wb", platform::ShareMode::Exclusive);
+    ASSERT_TRUE(pSecond);
+    ASSERT_TRUE(platform::WriteChunk(std::string("2"), pSecond.get()));
+    pSecond.reset();
+    EXPECT_EQ(ReadBytes(m_dir.File("log")), "2");
+    // "ab" appends and "rb" reads under the same lock.
+    pSecond = platform::OpenFile(m_dir.File("log"), "ab", platform::ShareMode::Exclusive);
+    ASSERT_TRUE(pSecond);
+    ASSERT_TRUE(platform::WriteChunk(std::string("3"), pSecond.get()));
+    pSecond.reset();
+    pSecond = platform::OpenFile(m_dir.File("log"), "rb", platform::ShareMode::Exclusive);
+    ASSERT_TRUE(pSecond);
+    char szBytes[4] = {};
+    EXPECT_EQ(platform::ReadChunk(szBytes, 3, pSecond.get()), 2u);
+    EXPECT_STREQ(szBytes, "23");
+}
+
 #ifdef _WIN32
 TEST_F(FileOperationTest, ExclusiveOpenKeepsOthersOut)
 {
