@@ -4,6 +4,7 @@
 //
 // Window options: --window CAPTION (exact; a trailing '*' makes it a prefix), --process CAPTION
 // (only windows of the process that owns a top-level window with that caption, shown or hidden),
+// --any-class (the window need not be a dialog: another program's main window),
 // --timeout-ms N (deadline of every wait, default 10000).
 //
 //   answer-box  [--caption C] [--button ID]   wait for a message box, print its text, press ID (default 1)
@@ -21,8 +22,8 @@
 //   key         --window C --vk N             a key press posted to the focused control
 //   press       --window C --vk N [--ctrl] [--shift]   a real key press: the window is brought to the
 //                                             foreground, the key goes through the system's input queue
-//   focused     --window C [--not N]          print the id of the control with the keyboard focus
-//                                             (with --not: once it is no longer control N)
+//   focused     --window C [--not N | --is N] print the id of the control with the keyboard focus
+//                                             (with --not: once it is no longer N; --is: once it is N)
 //   close       --window C                    the close box (WM_CLOSE)
 //   syscommand  --window C --command N        a system-menu command (WM_SYSCOMMAND)
 //   open-system-menu --window C               open the system menu (as Alt+Space) and wait until it shows
@@ -69,7 +70,7 @@ public:
             }
             strName = strName.substr(2);
             if (strName == L"hidden" || strName == L"contains" || strName == L"with-menus" || strName == L"ctrl" ||
-                strName == L"shift")
+                strName == L"shift" || strName == L"any-class")
                 m_flags[strName] = true;
             else if (i + 1 < argc)
                 m_values[strName] = argv[++i];
@@ -144,6 +145,7 @@ public:
         WindowQuery query;
         query.strCaption = m_args.Text(L"window");
         query.bVisibleOnly = bVisibleOnly;
+        query.bDialogClass = !m_args.Flag(L"any-class");
         query.dwProcessId = m_dwProcessId;
         return WaitTopLevel(query, m_deadline);
     }
@@ -451,13 +453,19 @@ int Run(const std::wstring& strVerb, CCommand& command)
         return PressRealKey(command, hwndWindow);
     if (strVerb == L"focused") {
         const int nNot = static_cast<int>(args.Number(L"not", 0));
+        const int nIs = static_cast<int>(args.Number(L"is", 0));
         HWND hwndFocus = nullptr;
         const bool bSeen = PollUntil(command.Deadline(), [&] {
             hwndFocus = FocusedControl(hwndWindow);
-            return hwndFocus != nullptr && (!args.Has(L"not") || GetDlgCtrlID(hwndFocus) != nNot);
+            if (hwndFocus == nullptr)
+                return false;
+            const int nId = GetDlgCtrlID(hwndFocus);
+            return (!args.Has(L"not") || nId != nNot) && (!args.Has(L"is") || nId == nIs);
         });
-        if (!bSeen)
-            return Fail(hwndFocus == nullptr ? "no control has the focus" : "the focus stayed on control " + std::to_string(nNot));
+        if (!bSeen) {
+            Print((hwndFocus != nullptr ? std::to_string(GetDlgCtrlID(hwndFocus)) : std::string("0")) + "\n");
+            return Fail(hwndFocus == nullptr ? "no control has the focus" : "the focus did not move as expected");
+        }
         Print(std::to_string(GetDlgCtrlID(hwndFocus)) + "\n");
         return 0;
     }
