@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MyZarnellDlg.h"
+#include "ui/MyZarnellDlg.h"
 #include "bench/BenchSupport.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"

@@ -150,6 +150,9 @@ unsigned CListCtrlStyled::OnCustomDraw(ListCustomDraw& draw)
 void CListCtrlStyled::SetDrawColours(ListCustomDraw& draw) const
 {
     if (m_bSelected) {
+        // A list-view may paint from the notification's own item state rather than the row's (Wine
+        // does, in its highlight colours while the list has the focus): the row is unselected there too.
+        draw.uItemState &= ~kDrawItemSelected;
         draw.clrText = m_crSelText;
         draw.clrTextBk = m_crSelBack;
     } else {

@@ -62,10 +62,14 @@ enum CustomDrawResult : unsigned {
     DrawNotifySubItemDraw = 0x00000020,  // the same bit as CDRF_NOTIFYITEMDRAW, as in the API
 };
 
+// Item state bits of a custom-draw notification, as CDIS_*.
+constexpr unsigned kDrawItemSelected = 0x0001;  // CDIS_SELECTED
+
 // What a custom-draw notification carries, as the parts of NMLVCUSTOMDRAW that are used.
 struct ListCustomDraw {
     unsigned dwDrawStage = 0;
     std::uintptr_t dwItemSpec = 0;  // row
+    unsigned uItemState = 0;        // CDIS_* bits
     int iSubItem = 0;
     Colour clrText = 0;
     Colour clrTextBk = 0;
@@ -92,12 +96,16 @@ public:
     // LVM_INSERTCOLUMN, left-aligned; nWidth -1: no width given. Index or -1.
     virtual int InsertColumn(int iColumn, const std::string& strHeading, int nWidth) = 0;
     virtual int GetColumnWidth(int iColumn) const = 0;
+    // LVM_SETCOLUMNWIDTH.
+    virtual bool SetColumnWidth(int iColumn, int nWidth) = 0;
     virtual Colour GetTextColor() const = 0;
     virtual Colour GetTextBkColor() const = 0;
     virtual void SetExtendedStyle(unsigned nStyle) = 0;
     // Pixel width of a text in the list's font, and of the list window.
     virtual int GetStringWidth(const std::string& strText) const = 0;
     virtual int GetWindowWidth() const = 0;
+    // The width the vertical scroll bar takes from the rows while it shows; 0 while it does not.
+    virtual int GetVerticalScrollBarWidth() const = 0;
 
     // The check box of a row (the state image), as CListCtrl::GetCheck / SetCheck.
     bool GetCheck(int iItem) const { return ((GetItemState(iItem, ListStateImageMask) >> 12) - 1) == 1; }

@@ -153,6 +153,19 @@ int ListViewModel::GetColumnWidth(int iColumn) const
     return m_aColumns[static_cast<std::size_t>(iColumn)].nWidth;
 }
 
+bool ListViewModel::SetColumnWidth(int iColumn, int nWidth)
+{
+    if (iColumn < 0 || iColumn >= GetColumnCount())
+        return false;
+    m_aColumns[static_cast<std::size_t>(iColumn)].nWidth = nWidth < 0 ? 0 : nWidth;
+    return true;
+}
+
+int ListViewModel::GetVerticalScrollBarWidth() const
+{
+    return m_nVisibleRows >= 0 && GetItemCount() > m_nVisibleRows ? m_nScrollBarWidth : 0;
+}
+
 int ListViewModel::GetStringWidth(const std::string& strText) const
 {
     return static_cast<int>(strText.size()) * m_nCharWidth;

@@ -21,11 +21,14 @@ public:
     int GetNextItem(int iStart, unsigned nFlags) const override;
     int InsertColumn(int iColumn, const std::string& strHeading, int nWidth) override;
     int GetColumnWidth(int iColumn) const override;
+    bool SetColumnWidth(int iColumn, int nWidth) override;
     Colour GetTextColor() const override { return m_crText; }
     Colour GetTextBkColor() const override { return m_crTextBk; }
     void SetExtendedStyle(unsigned nStyle) override { m_nExtendedStyle = nStyle; }
     int GetStringWidth(const std::string& strText) const override;
     int GetWindowWidth() const override { return m_nWindowWidth; }
+    // The bar shows once the rows are more than fit (SetVisibleRows; without it, all fit).
+    int GetVerticalScrollBarWidth() const override;
 
     // ---- for tests ----
     std::string GetItemText(int iItem, int iSubItem) const;
@@ -35,6 +38,12 @@ public:
     void SetWindowWidth(int nWidth) { m_nWindowWidth = nWidth; }
     void SetCharWidth(int nWidth) { m_nCharWidth = nWidth; }
     void SetColours(Colour crText, Colour crTextBk) { m_crText = crText; m_crTextBk = crTextBk; }
+    // How many rows fit below the headings (-1: any number), and the width of the vertical scroll bar.
+    void SetVisibleRows(int nRows, int nScrollBarWidth = 17)
+    {
+        m_nVisibleRows = nRows;
+        m_nScrollBarWidth = nScrollBarWidth;
+    }
 
 private:
     struct Row {
@@ -52,6 +61,8 @@ private:
     unsigned m_nExtendedStyle = 0;
     int m_nWindowWidth = 666;  // control 1021 (333 dialog units) at the 8-point "MS Shell Dlg"
     int m_nCharWidth = 6;
+    int m_nVisibleRows = -1;
+    int m_nScrollBarWidth = 17;
     Colour m_crText = 0x00000000;
     Colour m_crTextBk = 0x00FFFFFF;
 };

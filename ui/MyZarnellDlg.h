@@ -58,6 +58,9 @@ public:
     // ---- task list (TaskList.cpp, TaskEditing.cpp) ----
     void LoadTaskList();
     void SetTaskCell(int nRow, int nColumn, const std::string& strText, int nTask);
+    // The last column gives up the width of the vertical scroll bar while that shows, so that the
+    // columns still fit and no horizontal scroll bar covers a row.
+    void FitTaskColumns();
     void EditTask(int nRow, int nCopyNumber);
     int OnDblclkTaskList(int nItem);
     int OnColumnClickTaskList();

@@ -45,5 +45,14 @@ void CMyZarnellDlg::LoadTaskList()
                 m_listTasks.SetCheck(nRow, true);
         }
     }
+    FitTaskColumns();
     UpdateData(false);
+}
+
+void CMyZarnellDlg::FitTaskColumns()
+{
+    IListView& view = m_listTasks.View();
+    const int nLast = view.GetStringWidth("000");
+    const int nNarrowed = nLast - view.GetVerticalScrollBarWidth();
+    view.SetColumnWidth(5, nNarrowed > 0 ? nNarrowed : 0);
 }

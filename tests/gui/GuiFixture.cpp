@@ -1,10 +1,13 @@
 #include "tests/gui/GuiFixture.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
+#include "patch/Fingerprint.h"
 #include "platform/Codepage.h"
 
 namespace gui {
@@ -47,7 +50,31 @@ void DrawFramesInWine(const std::string& strWorkDir)
     reg.WaitExit(60000);
 }
 
+void RegAdd(const std::string& strWorkDir, const std::string& strKey, const std::string& strValue)
+{
+    CChildProcess reg({WineRun(), "reg", "add", strKey, "/ve", "/d", strValue, "/f"}, strWorkDir, false);
+    reg.WaitExit(60000);
+}
+
+std::uint32_t ReadLittleEndian(const std::string& strBytes, std::size_t nOffset, std::size_t nBytes)
+{
+    std::uint32_t nValue = 0;
+    for (std::size_t i = nBytes; i-- > 0;)
+        nValue = (nValue << 8) | static_cast<unsigned char>(strBytes[nOffset + i]);
+    return nValue;
+}
+
 }  // namespace
+
+void ZarnellGui::OpenTextFilesWithNotepad(const std::string& strWorkDir)
+{
+    static bool s_bDone = false;
+    if (s_bDone)
+        return;
+    s_bDone = true;
+    RegAdd(strWorkDir, "HKCR\\.txt", "txtfile");
+    RegAdd(strWorkDir, "HKCR\\txtfile\\shell\\open\\command", "notepad.exe \"%1\"");
+}
 
 std::vector<std::string> SplitLines(const std::string& strText)
 {
@@ -62,6 +89,39 @@ std::vector<std::string> SplitLines(const std::string& strText)
             return aLines;
         nStart = nEnd + 1;
     }
+}
+
+bool Contains(const std::string& strText, const std::string& strPart)
+{
+    return strText.find(strPart) != std::string::npos;
+}
+
+std::vector<int> Numbers(const std::string& strText)
+{
+    std::istringstream fields(strText);
+    std::vector<int> aNumbers;
+    int nValue = 0;
+    while (fields >> nValue)
+        aNumbers.push_back(nValue);
+    return aNumbers;
+}
+
+int Width(const std::string& strRect)
+{
+    const std::vector<int> aNumbers = Numbers(strRect);
+    return aNumbers.size() > 2 ? aNumbers[2] : 0;
+}
+
+std::string Fingerprint(const std::string& strUtf8)
+{
+    return ModuleFingerprint(platform::Utf8ToCp1251(strUtf8));
+}
+
+std::string ProjectText(const std::string& strDumpDir, const std::string& strTasks)
+{
+    return "[header]\r\nver=1.0.0.1\r\n\r\n[values]\r\nc_path_exe=C:\\1c\\bin\\1cv8.exe\r\nc_path_1cd=C:\\base\\1Cv8.1CD\r\n"
+           "c_path_mod=" + strDumpDir + "\r\nc_path_cfg=\r\nc_name=Админ\r\nc_pasw=\r\nb_dump=0\r\nb_insert=1\r\n"
+           "b_load=0\r\nb_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n" + strTasks;
 }
 
 std::vector<std::string> SplitTabs(const std::string& strLine)
@@ -113,6 +173,11 @@ void ZarnellGui::TearDown()
 std::string ZarnellGui::DesignerExe() const
 {
     return WindowsPath(m_strBuild + "/tools/designer-sim/1cv8.exe");
+}
+
+std::string ZarnellGui::DesignerStubExe() const
+{
+    return WindowsPath(m_strBuild + "/tests/designer/designer_test_stub.exe");
 }
 
 std::string ZarnellGui::WinDir() const
@@ -188,6 +253,13 @@ std::string ZarnellGui::Do(const std::vector<std::string>& args)
     return result.strOutput;
 }
 
+std::string ZarnellGui::DoAnyProcess(const std::vector<std::string>& args)
+{
+    const DriveResult result = m_pDriver->Do(args);
+    EXPECT_EQ(0, result.nExitCode) << "zdriver " << args.front() << "\n" << result.strOutput;
+    return result.strOutput;
+}
+
 std::string ZarnellGui::Text(const std::string& strWindow, int nCtrlId)
 {
     return Do({"get-text", "--window", strWindow, "--id", std::to_string(nCtrlId)});
@@ -210,11 +282,32 @@ void ZarnellGui::Shot(const std::string& strWindow, const std::string& strName, 
     if (bWithMenus)
         args.push_back("--with-menus");
     Do(args);
+    m_strLastShot = ReadBytes(strBmp);
     CChildProcess convert({"convert", strBmp, ShotsDir() + "/" + strName + ".png"}, m_strDir, false);
     if (convert.WaitExit(30000) == 0) {
         std::error_code error;
         fs::remove(strBmp, error);
     }
+}
+
+std::string ZarnellGui::ShotPixel(int x, int y) const
+{
+    // The driver's pictures: BITMAPFILEHEADER, BITMAPINFOHEADER, 24-bit rows bottom-up, each
+    // padded to four bytes.
+    const std::string& strBmp = m_strLastShot;
+    if (strBmp.size() < 54 || strBmp.compare(0, 2, "BM") != 0 || ReadLittleEndian(strBmp, 28, 2) != 24)
+        return std::string();
+    const std::size_t nOffset = ReadLittleEndian(strBmp, 10, 4);
+    const int nWidth = static_cast<int>(ReadLittleEndian(strBmp, 18, 4));
+    const int nHeight = static_cast<int>(ReadLittleEndian(strBmp, 22, 4));
+    if (x < 0 || y < 0 || x >= nWidth || y >= nHeight)
+        return std::string();
+    const std::size_t nStride = (static_cast<std::size_t>(nWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
+    const std::size_t nAt = nOffset + static_cast<std::size_t>(nHeight - 1 - y) * nStride + static_cast<std::size_t>(x) * 3;
+    if (nAt + 3 > strBmp.size())
+        return std::string();
+    auto byte = [&](std::size_t i) { return std::to_string(static_cast<unsigned char>(strBmp[nAt + i])); };
+    return byte(2) + "," + byte(1) + "," + byte(0);
 }
 
 }  // namespace gui

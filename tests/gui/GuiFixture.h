@@ -42,12 +42,17 @@ protected:
 
     // The Windows build's stand-in Designer, as Zarnell.exe names it.
     std::string DesignerExe() const;
+    // The Designer of the job tests, which only records its calls in "stub-calls.txt" of its
+    // current folder, as Zarnell.exe names it.
+    std::string DesignerStubExe() const;
 
     std::string MainCaption() const { return "Zarnell [" + m_strProject + "]"; }
 
     // A driver command limited to Zarnell's process; Do expects it to succeed and returns its output.
     DriveResult Try(std::vector<std::string> args);
     std::string Do(const std::vector<std::string>& args);
+    // A driver command for the windows of any process (a program that Zarnell.exe started).
+    std::string DoAnyProcess(const std::vector<std::string>& args);
     std::string Text(const std::string& strWindow, int nCtrlId);
     std::vector<std::string> Rows(const std::string& strWindow = std::string());
     // Answers the next message box with a button and returns its text.
@@ -56,6 +61,11 @@ protected:
     // A picture of the window (with the menus open over it), kept as <shots>/<name>.png (or .bmp
     // without ImageMagick).
     void Shot(const std::string& strWindow, const std::string& strName, bool bWithMenus = false);
+    // A pixel of the last picture, relative to the window's top-left corner, as "r,g,b" ("" outside).
+    std::string ShotPixel(int x, int y) const;
+
+    // The Wine prefix opens text files with Notepad, as a Windows installation does (once per run).
+    static void OpenTextFilesWithNotepad(const std::string& strWorkDir);
 
 private:
     std::string m_strBuild;
@@ -63,9 +73,28 @@ private:
     std::string m_strProject;
     std::unique_ptr<CDriver> m_pDriver;
     std::unique_ptr<CChildProcess> m_pZarnell;
+    std::string m_strLastShot;  // the last picture's BMP file
 };
 
 std::vector<std::string> SplitLines(const std::string& strText);
 std::vector<std::string> SplitTabs(const std::string& strLine);
+bool Contains(const std::string& strText, const std::string& strPart);
+// The numbers of a "rect" or "row-rect" answer ("x y w h").
+std::vector<int> Numbers(const std::string& strText);
+int Width(const std::string& strRect);
+
+// The fingerprint of a code block given in UTF-8.
+std::string Fingerprint(const std::string& strUtf8);
+
+// A project file with the settings of a scenario and the given task sections (CR LF line ends).
+std::string ProjectText(const std::string& strDumpDir, const std::string& strTasks);
+
+// Names and numbers of the dialogs and their message boxes.
+const std::string kEditor = "Insert dialog";
+const std::string kRequired = "(обязательное поле)";
+const std::string kSaveQuestion = "Сохранить данные?";
+constexpr int kYes = 6;
+constexpr int kNo = 7;
+constexpr int kCancel = 2;
 
 }  // namespace gui

@@ -2,51 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "patch/Fingerprint.h"
-#include "platform/Codepage.h"
 #include "tests/gui/GuiFixture.h"
 
 namespace gui {
 namespace {
 
-const std::string kEditor = "Insert dialog";
 const std::string kAbout = "О проекте Zarnell";
-const std::string kRequired = "(обязательное поле)";
-const std::string kSaveQuestion = "Сохранить данные?";
-constexpr int kYes = 6;
-constexpr int kNo = 7;
-constexpr int kCancel = 2;
-
-std::string Fingerprint(const std::string& strUtf8)
-{
-    return ModuleFingerprint(platform::Utf8ToCp1251(strUtf8));
-}
-
-// A project file with the settings of a scenario and the given task sections (CR LF line ends).
-std::string ProjectText(const std::string& strDumpDir, const std::string& strTasks)
-{
-    return "[header]\r\nver=1.0.0.1\r\n\r\n[values]\r\nc_path_exe=C:\\1c\\bin\\1cv8.exe\r\nc_path_1cd=C:\\base\\1Cv8.1CD\r\n"
-           "c_path_mod=" + strDumpDir + "\r\nc_path_cfg=\r\nc_name=Админ\r\nc_pasw=\r\nb_dump=0\r\nb_insert=1\r\n"
-           "b_load=0\r\nb_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n" + strTasks;
-}
-
-// The width of a "rect" answer ("x y w h").
-int Width(const std::string& strRect)
-{
-    std::istringstream fields(strRect);
-    int x = 0, y = 0, nWidth = 0;
-    fields >> x >> y >> nWidth;
-    return nWidth;
-}
-
-bool Contains(const std::string& strText, const std::string& strPart)
-{
-    return strText.find(strPart) != std::string::npos;
-}
 
 TEST_F(ZarnellGui, StartWithoutProjectShowsTheMessageThenThePlaceholders)
 {

@@ -196,17 +196,26 @@ TEST_F(ListCtrlStyledTest, PaintsSelectedRowInOwnColoursAndKeepsSelection)
         draw.dwItemSpec = static_cast<std::uintptr_t>(step.nRow);
         draw.clrText = 0x00ABCDEF;  // untouched by stages without colours
         draw.clrTextBk = 0x00ABCDEF;
+        // The notification's own item state, as the list-view fills it for a selected row.
+        constexpr unsigned kDrawItemFocus = 0x0010;  // CDIS_FOCUS
+        const bool bSelectedBefore = (m_view.GetItemState(step.nRow, ListSelected) & ListSelected) != 0;
+        const unsigned nItemState = kDrawItemFocus | (bSelectedBefore || m_pList->m_bSelected ? kDrawItemSelected : 0u);
+        draw.uItemState = nItemState;
         EXPECT_EQ(m_pList->OnCustomDraw(draw), step.nResult) << "step " << nStep;
         const bool bColoured = step.nStage == DrawItemPrePaint || step.nStage == (DrawSubItem | DrawItemPrePaint);
         if (bColoured && step.bSelColours) {
             EXPECT_EQ(draw.clrText, Rgb(200, 210, 220)) << "step " << nStep;
             EXPECT_EQ(draw.clrTextBk, Rgb(10, 20, 30)) << "step " << nStep;
+            // A list-view that paints from the item state must see the row unselected too.
+            EXPECT_EQ(draw.uItemState, kDrawItemFocus) << "step " << nStep;
         } else if (bColoured) {
             EXPECT_EQ(draw.clrText, Rgb(1, 2, 3)) << "step " << nStep;
             EXPECT_EQ(draw.clrTextBk, Rgb(250, 251, 252)) << "step " << nStep;
         } else {
             EXPECT_EQ(draw.clrText, 0x00ABCDEFu) << "step " << nStep;
         }
+        if (!(bColoured && step.bSelColours))
+            EXPECT_EQ(draw.uItemState, nItemState) << "step " << nStep;
         EXPECT_EQ((m_view.GetItemState(step.nRow, ListSelected) & ListSelected) != 0, step.bSelectedInView)
             << "step " << nStep;
         ++nStep;

@@ -129,6 +129,42 @@ TEST_F(TaskList, RebuildReleasesRecordsAndKeepsNoStatus)
     EXPECT_EQ(Cell(1, 4), "");
 }
 
+// Rows beyond what fits bring the vertical scroll bar; the last column gives up its width then,
+// and gets it back when the rows fit again.
+TEST_F(TaskList, LastColumnMakesRoomForTheVerticalScrollBar)
+{
+    auto& model = dynamic_cast<ListViewModel&>(List().View());
+    const int nLast = model.GetStringWidth("000");
+    ASSERT_EQ(model.GetColumnWidth(5), nLast);
+    int nOthers = 0;
+    for (int i = 0; i < 5; ++i)
+        nOthers += model.GetColumnWidth(i);
+
+    struct Case {
+        int nRows;
+        int nScrollBar;
+        int nWidth;
+    };
+    // A scroll bar wider than the column leaves it at no width, never a negative one.
+    const Case aCases[] = {{5, 17, nLast}, {6, 17, nLast - 17}, {10, 17, nLast - 17}, {3, 17, nLast}, {10, 40, 0}};
+    for (const Case& test : aCases) {
+        model.SetVisibleRows(5, test.nScrollBar);
+        for (int i = 1; i <= 10; ++i) {
+            if (i <= test.nRows)
+                Ini().SetString("file", std::to_string(i), "М" + std::to_string(i) + ".txt", true);
+            else
+                Ini().DeleteEntry("file", std::to_string(i));
+        }
+        m_pDlg->LoadTaskList();
+        ASSERT_EQ(List().GetItemCount(), test.nRows);
+        EXPECT_EQ(model.GetColumnWidth(5), test.nWidth) << test.nRows << " rows";
+        int nOthersNow = 0;
+        for (int i = 0; i < 5; ++i)
+            nOthersNow += model.GetColumnWidth(i);
+        EXPECT_EQ(nOthersNow, nOthers) << "the other columns keep their widths";
+    }
+}
+
 TEST_F(TaskList, NoFileSectionNoRows)
 {
     Ini().SetString("str1", "1", "а", true);

@@ -27,6 +27,7 @@ static_assert(DrawPrePaint == CDDS_PREPAINT && DrawItemPrePaint == CDDS_ITEMPREP
 static_assert(DrawNotifyItemDraw == CDRF_NOTIFYITEMDRAW && DrawNotifyPostPaint == CDRF_NOTIFYPOSTPAINT &&
                   DrawNotifySubItemDraw == CDRF_NOTIFYSUBITEMDRAW && DrawDoDefault == CDRF_DODEFAULT,
               "draw results pass through");
+static_assert(kDrawItemSelected == CDIS_SELECTED, "draw item state bits pass through");
 
 namespace {
 
@@ -201,10 +202,12 @@ INT_PTR Notify(ModalRun& run, const NMHDR& header)
         ListCustomDraw draw;
         draw.dwDrawStage = record.nmcd.dwDrawStage;
         draw.dwItemSpec = record.nmcd.dwItemSpec;
+        draw.uItemState = record.nmcd.uItemState;
         draw.iSubItem = record.iSubItem;
         draw.clrText = record.clrText;
         draw.clrTextBk = record.clrTextBk;
         nResult = static_cast<LRESULT>(run.dialog.OnListCustomDraw(nCtrlId, draw));
+        record.nmcd.uItemState = draw.uItemState;
         record.clrText = draw.clrText;
         record.clrTextBk = draw.clrTextBk;
         break;

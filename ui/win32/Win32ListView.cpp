@@ -136,6 +136,11 @@ int CWin32ListView::GetColumnWidth(int iColumn) const
     return static_cast<int>(Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(iColumn), 0));
 }
 
+bool CWin32ListView::SetColumnWidth(int iColumn, int nWidth)
+{
+    return Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(iColumn), MAKELPARAM(nWidth, 0)) != 0;
+}
+
 Colour CWin32ListView::GetTextColor() const
 {
     return static_cast<Colour>(Send(LVM_GETTEXTCOLOR, 0, 0));
@@ -162,6 +167,12 @@ int CWin32ListView::GetWindowWidth() const
     RECT rect{};
     GetWindowRect(m_hwnd, &rect);
     return rect.right - rect.left;
+}
+
+int CWin32ListView::GetVerticalScrollBarWidth() const
+{
+    // The list-view shows and hides its scroll bars as rows come and go, through the window style.
+    return (GetWindowLongW(m_hwnd, GWL_STYLE) & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
 }
 
 }  // namespace win32

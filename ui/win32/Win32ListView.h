@@ -26,11 +26,13 @@ public:
     int GetNextItem(int iStart, unsigned nFlags) const override;
     int InsertColumn(int iColumn, const std::string& strHeading, int nWidth) override;
     int GetColumnWidth(int iColumn) const override;
+    bool SetColumnWidth(int iColumn, int nWidth) override;
     Colour GetTextColor() const override;
     Colour GetTextBkColor() const override;
     void SetExtendedStyle(unsigned nStyle) override;
     int GetStringWidth(const std::string& strText) const override;
     int GetWindowWidth() const override;
+    int GetVerticalScrollBarWidth() const override;
 
 private:
     LRESULT Send(UINT nMessage, WPARAM wParam, LPARAM lParam) const { return SendMessageW(m_hwnd, nMessage, wParam, lParam); }

@@ -1,5 +1,8 @@
 #include "tests/gui/driver/ScreenCapture.h"
 
+#include "tests/gui/driver/DriverWindows.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -71,15 +74,28 @@ bool CaptureRect(HWND hwnd, const RECT& rect, const std::wstring& strBmpPath)
     GdiBitmap bitmap(CreateDIBSection(screen.hdc, &info, DIB_RGB_COLORS, &pBits, nullptr, 0));
     if (screen.hdc == nullptr || memory.hdc == nullptr || bitmap.hBitmap == nullptr)
         return false;
-    HGDIOBJ hOld = SelectObject(memory.hdc, bitmap.hBitmap);
-    const BOOL bCopied = BitBlt(memory.hdc, 0, 0, nWidth, nHeight, screen.hdc, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    SelectObject(memory.hdc, hOld);
-    if (!bCopied)
-        return false;
-
     const DWORD nStride = static_cast<DWORD>((nWidth * 3 + 3) & ~3);
     const DWORD nImageBytes = nStride * static_cast<DWORD>(nHeight);
+    // Wine hands a window's painting to the X server a little later than it paints: the picture
+    // is taken again until two in a row agree (or a few seconds have passed).
+    std::vector<unsigned char> aPrevious;
+    const CDeadline deadline(3000);
+    for (;;) {
+        HGDIOBJ hOld = SelectObject(memory.hdc, bitmap.hBitmap);
+        const BOOL bCopied = BitBlt(memory.hdc, 0, 0, nWidth, nHeight, screen.hdc, rect.left, rect.top, SRCCOPY);
+        GdiFlush();
+        SelectObject(memory.hdc, hOld);
+        if (!bCopied)
+            return false;
+        const auto* pBytes = static_cast<const unsigned char*>(pBits);
+        if (!aPrevious.empty() && std::equal(aPrevious.begin(), aPrevious.end(), pBytes))
+            break;
+        if (deadline.Passed())
+            break;
+        aPrevious.assign(pBytes, pBytes + nImageBytes);
+        Sleep(50);
+    }
+
     BITMAPFILEHEADER header{};
     header.bfType = 0x4D42;  // "BM"
     header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);

@@ -4,6 +4,7 @@
 //
 // Window options: --window CAPTION (exact; a trailing '*' makes it a prefix), --process CAPTION
 // (only windows of the process that owns a top-level window with that caption, shown or hidden),
+// --any-class (the window need not be a dialog: another program's main window),
 // --timeout-ms N (deadline of every wait, default 10000).
 //
 //   answer-box  [--caption C] [--button ID]   wait for a message box, print its text, press ID (default 1)
@@ -19,6 +20,10 @@
 //   get-check   --window C --id N             print 0 or 1
 //   focus       --window C --id N             move the keyboard focus to the control
 //   key         --window C --vk N             a key press posted to the focused control
+//   press       --window C --vk N [--ctrl] [--shift]   a real key press: the window is brought to the
+//                                             foreground, the key goes through the system's input queue
+//   focused     --window C [--not N | --is N] print the id of the control with the keyboard focus
+//                                             (with --not: once it is no longer N; --is: once it is N)
 //   close       --window C                    the close box (WM_CLOSE)
 //   syscommand  --window C --command N        a system-menu command (WM_SYSCOMMAND)
 //   open-system-menu --window C               open the system menu (as Alt+Space) and wait until it shows
@@ -27,6 +32,7 @@
 //   columns     --window C --id N             columns: "width<TAB>heading"
 //   select-row  --window C --id N --row R     select row R alone
 //   dblclick-row --window C --id N --row R    double-click row R (-1: the empty space below the rows)
+//   row-rect    --window C --id N --row R     "x y w h" of row R, relative to the window (as in a screenshot)
 //   controls    --window C                    "id<TAB>class<TAB>x,y,w,h<TAB>style<TAB>text" per control (client pixels)
 //   rect        --window C [--id N]           "x y w h" of the window or control on the screen
 //   screenshot  --window C --out FILE.bmp [--with-menus]   the window (and open menus) as on the screen
@@ -63,7 +69,8 @@ public:
                 continue;
             }
             strName = strName.substr(2);
-            if (strName == L"hidden" || strName == L"contains" || strName == L"with-menus")
+            if (strName == L"hidden" || strName == L"contains" || strName == L"with-menus" || strName == L"ctrl" ||
+                strName == L"shift" || strName == L"any-class")
                 m_flags[strName] = true;
             else if (i + 1 < argc)
                 m_values[strName] = argv[++i];
@@ -138,6 +145,7 @@ public:
         WindowQuery query;
         query.strCaption = m_args.Text(L"window");
         query.bVisibleOnly = bVisibleOnly;
+        query.bDialogClass = !m_args.Flag(L"any-class");
         query.dwProcessId = m_dwProcessId;
         return WaitTopLevel(query, m_deadline);
     }
@@ -249,6 +257,17 @@ int ListCommand(CCommand& command, const std::wstring& strVerb)
     const int nRow = static_cast<int>(command.Args().Number(L"row", 0));
     if (strVerb == L"select-row")
         return list.SelectOnly(nRow) ? 0 : Fail("cannot select row " + std::to_string(nRow));
+    if (strVerb == L"row-rect") {
+        RECT rect{};
+        if (!list.ItemRect(nRow, rect))
+            return Fail("no row " + std::to_string(nRow));
+        MapWindowPoints(hwndList, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        RECT rectWindow{};
+        GetWindowRect(hwndWindow, &rectWindow);
+        Print(std::to_string(rect.left - rectWindow.left) + " " + std::to_string(rect.top - rectWindow.top) + " " +
+              std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top) + "\n");
+        return 0;
+    }
     // dblclick-row
     POINT point{};
     RECT rect{};
@@ -302,6 +321,58 @@ void PressKey(HWND hwndWindow, WPARAM nKey)
     PostMessageW(hwndTarget, WM_KEYUP, nKey, static_cast<LPARAM>(0xC0000001u));
 }
 
+// The control of the window that holds the keyboard focus of the window's thread (the window's
+// own child that contains the focused window), or null.
+HWND FocusedControl(HWND hwndWindow)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwndWindow, nullptr), &info) || info.hwndFocus == nullptr)
+        return nullptr;
+    HWND hwnd = info.hwndFocus;
+    while (hwnd != nullptr && GetParent(hwnd) != hwndWindow)
+        hwnd = GetParent(hwnd);
+    return hwnd;
+}
+
+// A key pressed as a user presses it: the window becomes the foreground window, and the key (with
+// its modifiers) goes into the system's input queue, so the program's own message loop and dialog
+// manager see it exactly as from a keyboard, with the key state that goes with it.
+int PressRealKey(CCommand& command, HWND hwndWindow)
+{
+    const CArguments& args = command.Args();
+    const bool bSeen = PollUntil(command.Deadline(), [&] {
+        if (GetForegroundWindow() == hwndWindow)
+            return true;
+        SetForegroundWindow(hwndWindow);
+        return GetForegroundWindow() == hwndWindow;
+    });
+    if (!bSeen)
+        return Fail("the window did not come to the foreground");
+    std::vector<WORD> aModifiers;
+    if (args.Flag(L"ctrl"))
+        aModifiers.push_back(VK_CONTROL);
+    if (args.Flag(L"shift"))
+        aModifiers.push_back(VK_SHIFT);
+    std::vector<INPUT> aInputs;
+    auto add = [&](WORD nKey, bool bUp) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = nKey;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+        aInputs.push_back(input);
+    };
+    for (WORD nKey : aModifiers)
+        add(nKey, false);
+    add(static_cast<WORD>(args.Number(L"vk", 0)), false);
+    add(static_cast<WORD>(args.Number(L"vk", 0)), true);
+    for (auto it = aModifiers.rbegin(); it != aModifiers.rend(); ++it)
+        add(*it, true);
+    const UINT nSent = SendInput(static_cast<UINT>(aInputs.size()), aInputs.data(), sizeof(INPUT));
+    return nSent == aInputs.size() ? 0 : Fail("the key input was not taken");
+}
+
 // A popup menu of the window's process is shown.
 bool MenuShown(HWND hwndWindow)
 {
@@ -343,7 +414,8 @@ int Run(const std::wstring& strVerb, CCommand& command)
     }
     if (strVerb == L"wait-text")
         return WaitText(command);
-    if (strVerb == L"list" || strVerb == L"columns" || strVerb == L"select-row" || strVerb == L"dblclick-row")
+    if (strVerb == L"list" || strVerb == L"columns" || strVerb == L"select-row" || strVerb == L"dblclick-row" ||
+        strVerb == L"row-rect")
         return ListCommand(command, strVerb);
     if (strVerb == L"controls")
         return Controls(command);
@@ -375,6 +447,26 @@ int Run(const std::wstring& strVerb, CCommand& command)
     }
     if (strVerb == L"key") {
         PressKey(hwndWindow, static_cast<WPARAM>(args.Number(L"vk", 0)));
+        return 0;
+    }
+    if (strVerb == L"press")
+        return PressRealKey(command, hwndWindow);
+    if (strVerb == L"focused") {
+        const int nNot = static_cast<int>(args.Number(L"not", 0));
+        const int nIs = static_cast<int>(args.Number(L"is", 0));
+        HWND hwndFocus = nullptr;
+        const bool bSeen = PollUntil(command.Deadline(), [&] {
+            hwndFocus = FocusedControl(hwndWindow);
+            if (hwndFocus == nullptr)
+                return false;
+            const int nId = GetDlgCtrlID(hwndFocus);
+            return (!args.Has(L"not") || nId != nNot) && (!args.Has(L"is") || nId == nIs);
+        });
+        if (!bSeen) {
+            Print((hwndFocus != nullptr ? std::to_string(GetDlgCtrlID(hwndFocus)) : std::string("0")) + "\n");
+            return Fail(hwndFocus == nullptr ? "no control has the focus" : "the focus did not move as expected");
+        }
+        Print(std::to_string(GetDlgCtrlID(hwndFocus)) + "\n");
         return 0;
     }
     if (strVerb == L"rect" && !args.Has(L"id")) {
@@ -445,8 +537,8 @@ bool KnownVerb(const std::wstring& strVerb)
 {
     static const wchar_t* const s_aVerbs[] = {
         L"answer-box", L"read-box", L"box-buttons", L"no-box", L"wait-window", L"wait-gone", L"get-text",
-        L"wait-text", L"set-text", L"click", L"get-check", L"focus", L"key", L"close", L"syscommand", L"list",
-        L"columns", L"select-row", L"dblclick-row", L"controls", L"rect", L"screenshot", L"windows", L"open-system-menu", L"close-menus"};
+        L"wait-text", L"set-text", L"click", L"get-check", L"focus", L"key", L"press", L"focused", L"close",
+        L"syscommand", L"list", L"columns", L"select-row", L"dblclick-row", L"row-rect", L"controls", L"rect", L"screenshot", L"windows", L"open-system-menu", L"close-menus"};
     for (const wchar_t* pszVerb : s_aVerbs) {
         if (strVerb == pszVerb)
             return true;
