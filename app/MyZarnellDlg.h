@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/RunLog.h"
+#include "platform/Platform.h"
 #include "project/IniFile.h"
 #include "ui/DialogBase.h"
 #include "ui/ListCtrlStyled.h"
@@ -64,22 +65,33 @@ public:
     void RollbackInsertions();
 
     // ---- Designer command lines and runner (designer/DesignerCommand.cpp, designer/JobRunner.cpp) ----
+    enum class ResultTest { Marker, Emptiness };
     std::string DesignerBaseCommand() const;
     std::string InfobaseDir() const;
     // The setting whose value would break out of its quoted argument (holds a double quote), as
     // "c_name"; empty when every setting that goes into the command line is safe.
     std::string UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const;
     void ShowCommand(const std::string& strCommand);
-    void RunDesigner(const std::string& strCommand);
+    // Runs the Designer under the limit of n_timeout (bLimited; the Designer opened for the user to
+    // look at is not limited) and tells how its process ended.
+    platform::ProcessEnd RunDesigner(const std::string& strCommand, bool bLimited = true);
+    // What the end of the Designer's process says against its result file, as a verdict without
+    // its prefix ("...:\n" + the command as shown); empty when it says nothing. A process ended by
+    // the limit or abnormally always fails, whatever its result file says; for the jobs judged by
+    // an empty result file a non-zero exit code fails a result file that passed (bResultFailed false).
+    std::string DesignerEndFailure(const platform::ProcessEnd& end, ResultTest test, bool bResultFailed) const;
     bool ReadResultFile(const std::string& strName, std::string& strText);
-    enum class ResultTest { Marker, Emptiness };
     // Reads and judges a result file; returns the failed flag, strVerdict receives the verdict.
     bool JudgeResultFile(const std::string& strName, ResultTest test, const std::string& strMarker,
                          const std::string& strSuccess, const std::string& strFailurePrefix,
                          std::string& strVerdict);
     void ReportJobResult(const std::string& strResultFile, bool bFailed, const std::string& strVerdict,
                          std::int64_t tStart);
-    void ClearDumpFiles(const std::string& strMask);
+    // Removes the files of the dump folder that match strMask. Refuses, removing nothing, a dump
+    // folder that is a root, or the folder of the infobase file, the start folder or the folder of
+    // the Designer's program (compared by identity, whatever the spelling): false, and strRefusal
+    // receives the reason, naming the setting, with a line end.
+    bool ClearDumpFiles(const std::string& strMask, std::string& strRefusal);
 
     // ---- Designer jobs (designer/Jobs.cpp) ----
     void JobLoadCf();
@@ -113,6 +125,9 @@ public:
     int b_load = 0;
     int b_check = 0;
     int b_update = 0;
+    // Whole seconds a Designer run may last before it is ended; 0 (the default) for no limit. Set in
+    // the project file only; the dialog has no box for it.
+    int n_timeout = 0;
 
     // ---- state of a run ----
     std::string m_strCmdLine;   // box 1009 "Командная строка"

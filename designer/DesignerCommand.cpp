@@ -23,6 +23,17 @@ bool HoldsQuote(const std::string& strValue)
     return strValue.find('"') != std::string::npos;
 }
 
+// The trailing backslashes of a value, which would escape the closing quote after it by the
+// C run-time rules every Windows program splits its command line with ("D:\dump\" + quote reads
+// as a literal quote, and the rest of the line joins the value).
+std::size_t TrailingBackslashes(const std::string& strValue)
+{
+    std::size_t nCount = 0;
+    while (nCount < strValue.size() && strValue[strValue.size() - 1 - nCount] == '\\')
+        ++nCount;
+    return nCount;
+}
+
 // What box 1009 shows in place of the password.
 const char kPasswordMask[] = "****";
 
@@ -42,9 +53,17 @@ std::string CMyZarnellDlg::InfobaseDir() const
     return std::string();
 }
 
+std::string QuotedArgument(const std::string& strValue)
+{
+    // Only the backslashes that stand right before the closing quote are doubled; the program
+    // receives every other backslash as written, and these as one each, so the value arrives whole.
+    return "\"" + strValue + std::string(TrailingBackslashes(strValue), '\\') + "\"";
+}
+
 std::string CMyZarnellDlg::DesignerBaseCommand() const
 {
-    return "\"" + c_path_exe + "\" DESIGNER /F\"" + InfobaseDir() + "\" /N\"" + c_name + "\" /P\"" + c_pasw + "\"";
+    return "\"" + c_path_exe + "\" DESIGNER /F" + QuotedArgument(platform::SystemPathForm(InfobaseDir())) + " /N" +
+           QuotedArgument(c_name) + " /P" + QuotedArgument(c_pasw);
 }
 
 std::string CMyZarnellDlg::UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const
@@ -75,7 +94,8 @@ void CMyZarnellDlg::ShowCommand(const std::string& strCommand)
     std::string strShown = strCommand;
     if (strCommand.compare(0, strBase.size(), strBase) == 0) {
         const std::size_t nEnd = strBase.size() - 1;
-        strShown.replace(nEnd - c_pasw.size(), c_pasw.size(), kPasswordMask);
+        const std::size_t nLength = c_pasw.size() + TrailingBackslashes(c_pasw);
+        strShown.replace(nEnd - nLength, nLength, kPasswordMask);
     } else {
         const std::size_t nOpen = strCommand.find(" /P\"");
         if (nOpen != std::string::npos) {

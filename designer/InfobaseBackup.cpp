@@ -39,9 +39,15 @@ bool DesignerRollback(CMyZarnellDlg& dlg, std::string& strVerdict)
         strVerdict = pszFailurePrefix + std::string("Ошибка выполнения команды:\n") + dlg.m_strCmdLine;
         return true;
     }
-    dlg.RunDesigner(strCommand);
-    return dlg.JudgeResultFile(kRollbackResult, CMyZarnellDlg::ResultTest::Marker, "успешно завершен",
-                               "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix, strVerdict);
+    const platform::ProcessEnd end = dlg.RunDesigner(strCommand);
+    const bool bFailed = dlg.JudgeResultFile(kRollbackResult, CMyZarnellDlg::ResultTest::Marker, "успешно завершен",
+                                             "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix,
+                                             strVerdict);
+    const std::string strEndFailure = dlg.DesignerEndFailure(end, CMyZarnellDlg::ResultTest::Marker, bFailed);
+    if (strEndFailure.empty())
+        return bFailed;
+    strVerdict = pszFailurePrefix + strEndFailure;
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The steps every Designer operation shares: running the Designer, reading and judging its result
 // file, reporting the verdict, clearing the dump folder.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "app/FormatElapsed.h"
@@ -37,15 +38,42 @@ std::string ResultFileText(const std::string& strBytes)
 
 }  // namespace
 
-void CMyZarnellDlg::RunDesigner(const std::string& strCommand)
+platform::ProcessEnd CMyZarnellDlg::RunDesigner(const std::string& strCommand, bool bLimited)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor;
-    // A command that cannot be started leaves no result file; the verdict says so, so the
-    // outcome of the start itself is not needed, nor is the Designer's exit code.
-    platform::RunAndWait(strCommand);
+    // A command that cannot be started leaves no result file, and the verdict says so.
+    const unsigned nLimit = bLimited && n_timeout > 0 ? static_cast<unsigned>(n_timeout) : 0;
+    const platform::ProcessEnd end = platform::RunAndWaitLimited(strCommand, nLimit);
     m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
     UpdateData(false);
+    return end;
+}
+
+std::string CMyZarnellDlg::DesignerEndFailure(const platform::ProcessEnd& end, ResultTest test,
+                                              bool bResultFailed) const
+{
+    using Kind = platform::ProcessEnd::Kind;
+    char szText[160] = "";
+    if (end.kind == Kind::TimedOut) {
+        std::snprintf(szText, sizeof szText, "Конфигуратор не завершился за %d сек. (параметр n_timeout) и остановлен:\n",
+                      n_timeout);
+    } else if (end.EndedAbnormally()) {
+        if (end.kind == Kind::Signalled)
+            std::snprintf(szText, sizeof szText, "Конфигуратор завершился аварийно (сигнал %d):\n", end.nSignal);
+        else
+            std::snprintf(szText, sizeof szText, "Конфигуратор завершился аварийно (код 0x%08lX):\n",
+                          static_cast<unsigned long>(end.nExitCode));
+    } else if (end.kind == Kind::Exited && end.nExitCode != 0 && test == ResultTest::Emptiness && !bResultFailed) {
+        // An empty result file is this job's sign of success, and a Designer that failed before it
+        // wrote a line leaves one too: only its exit code tells them apart. A result file that
+        // failed already says more than the code.
+        std::snprintf(szText, sizeof szText, "Конфигуратор завершился с кодом %lu:\n",
+                      static_cast<unsigned long>(end.nExitCode));
+    } else {
+        return std::string();
+    }
+    return szText + m_strCmdLine;
 }
 
 bool CMyZarnellDlg::ReadResultFile(const std::string& strName, std::string& strText)
@@ -111,8 +139,53 @@ void CMyZarnellDlg::ReportJobResult(const std::string& strResultFile, bool bFail
     UpdateData(false);
 }
 
-void CMyZarnellDlg::ClearDumpFiles(const std::string& strMask)
+namespace {
+
+bool IsPathSeparator(char ch)
 {
+    return ch == '\\' || ch == '/';
+}
+
+// The folder part of a file's path, without its last separator; empty when it has none.
+std::string FolderOfFile(const std::string& strFile)
+{
+    for (std::size_t nPos = strFile.size(); nPos > 0; --nPos) {
+        if (IsPathSeparator(strFile[nPos - 1]))
+            return strFile.substr(0, nPos - 1);
+    }
+    return std::string();
+}
+
+bool IsSameFolder(const platform::FolderId& dumpId, const std::string& strFolder)
+{
+    platform::FolderId id;
+    return !strFolder.empty() && platform::GetFolderId(strFolder, id) && id == dumpId;
+}
+
+}  // namespace
+
+bool CMyZarnellDlg::ClearDumpFiles(const std::string& strMask, std::string& strRefusal)
+{
+    // A clearing takes every file of the folder that fits the mask, so the folder has to be one
+    // that holds nothing but a dump: the folder of the infobase would lose 1Cv8.1CD and its copy,
+    // the start folder the project file and the open run log, a root everything in it.
+    platform::FolderId dumpId;
+    if (!c_path_mod.empty() && platform::GetFolderId(c_path_mod, dumpId)) {
+        const char* pszReason = nullptr;
+        if (platform::IsRootFolder(c_path_mod))
+            pszReason = "это корневой каталог диска или файловой системы";
+        else if (IsSameFolder(dumpId, FolderOfFile(c_path_1cd)))
+            pszReason = "это каталог файла информационной базы (параметр c_path_1cd)";
+        else if (IsSameFolder(dumpId, m_strStartDir))
+            pszReason = "это каталог запуска программы";
+        else if (IsSameFolder(dumpId, FolderOfFile(c_path_exe)))
+            pszReason = "это каталог программы конфигуратора (параметр c_path_exe)";
+        if (pszReason != nullptr) {
+            strRefusal = std::string("Каталог выгрузки (параметр c_path_mod) не очищен, ") + pszReason + ":\n" +
+                         c_path_mod + "\n";
+            return false;
+        }
+    }
     // Only the dump folder is ever emptied: when it cannot be made current (no setting, a folder
     // that does not exist), the current directory is the start directory with the project file
     // and the run log in it, and nothing is removed at all.
@@ -123,4 +196,5 @@ void CMyZarnellDlg::ClearDumpFiles(const std::string& strMask)
         }
     }
     platform::SetCurrentDirectory(m_strStartDir);
+    return true;
 }

@@ -37,9 +37,9 @@ std::string JobTail(const CMyZarnellDlg& dlg, const DesignerJob& job)
 {
     std::string strTail = std::string(" /Out\"") + job.pszResultFile + "\"" + job.pszSwitch;
     if (job.argument == Argument::CfgFile)
-        strTail += " \"" + dlg.c_path_cfg + "\"";
+        strTail += " " + QuotedArgument(platform::SystemPathForm(dlg.c_path_cfg));
     else if (job.argument == Argument::DumpFolder)
-        strTail += " \"" + dlg.c_path_mod + "\" -Module";
+        strTail += " " + QuotedArgument(platform::SystemPathForm(dlg.c_path_mod)) + " -Module";
     return strTail;
 }
 
@@ -68,6 +68,17 @@ bool RemoveOldResult(CMyZarnellDlg& dlg, const DesignerJob& job, std::int64_t tS
     return false;
 }
 
+// The dump folder's clearing before the Designer starts. When it refuses the folder, the job ends
+// there with the reason as its verdict.
+bool ClearDumpFolder(CMyZarnellDlg& dlg, const DesignerJob& job, const char* pszMask, std::int64_t tStart)
+{
+    std::string strRefusal;
+    if (dlg.ClearDumpFiles(pszMask, strRefusal))
+        return true;
+    dlg.ReportJobResult(job.pszResultFile, true, kJobFailurePrefix + strRefusal, tStart);
+    return false;
+}
+
 void RunDesignerJob(CMyZarnellDlg& dlg, const DesignerJob& job)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
@@ -93,13 +104,12 @@ void RunDesignerJob(CMyZarnellDlg& dlg, const DesignerJob& job)
             return;
         break;
     case Preparation::ClearDumpThenRemoveResult:
-        dlg.ClearDumpFiles("*.*");
-        if (!RemoveOldResult(dlg, job, tStart))
+        if (!ClearDumpFolder(dlg, job, "*.*", tStart) || !RemoveOldResult(dlg, job, tStart))
             return;
         break;
     case Preparation::ClearTextsThenCopy:
-        dlg.ClearDumpFiles("*.txt*");
-        if (!MakeInfobaseCopy(dlg) || !RemoveOldResult(dlg, job, tStart))
+        if (!ClearDumpFolder(dlg, job, "*.txt*", tStart) || !MakeInfobaseCopy(dlg) ||
+            !RemoveOldResult(dlg, job, tStart))
             return;
         break;
     case Preparation::CopyThenRemoveResult:
@@ -108,11 +118,17 @@ void RunDesignerJob(CMyZarnellDlg& dlg, const DesignerJob& job)
         break;
     }
 
-    dlg.RunDesigner(strCommand);
+    const platform::ProcessEnd end = dlg.RunDesigner(strCommand);
 
     std::string strVerdict;
-    const bool bFailed =
+    bool bFailed =
         dlg.JudgeResultFile(job.pszResultFile, job.test, job.pszMarker, kJobSuccess, kJobFailurePrefix, strVerdict);
+    // A Designer that crashed or was ended may have left a result file that reads as success.
+    const std::string strEndFailure = dlg.DesignerEndFailure(end, job.test, bFailed);
+    if (!strEndFailure.empty()) {
+        bFailed = true;
+        strVerdict = kJobFailurePrefix + strEndFailure;
+    }
     dlg.ReportJobResult(job.pszResultFile, bFailed, strVerdict, tStart);
 }
 
@@ -166,5 +182,6 @@ void CMyZarnellDlg::OpenConfigForCheck()
     }
     const std::string strCommand = DesignerBaseCommand();
     ShowCommand(strCommand);
-    RunDesigner(strCommand);
+    // The user closes this Designer when done looking: no limit ends it.
+    RunDesigner(strCommand, false);
 }

@@ -18,6 +18,7 @@ struct FaultState {
     std::array<int, kOperationCount> failingCall{};
     bool bFired = false;
     bool bPausesEnabled = true;
+    std::string strRootStandIn;
 };
 
 FaultState& State()
@@ -86,6 +87,16 @@ void SetPausesEnabled(bool bEnabled)
 bool PausesEnabled()
 {
     return State().bPausesEnabled;
+}
+
+void SetRootStandIn(const std::string& strFolder)
+{
+    State().strRootStandIn = strFolder;
+}
+
+const std::string& RootStandIn()
+{
+    return State().strRootStandIn;
 }
 
 bool ShouldFail(Operation op)

@@ -69,6 +69,10 @@ void CMyZarnellDlg::LoadProject()
     b_check = m_iniProject.GetInt(kValues, "b_check", 0);
     b_update = m_iniProject.GetInt(kValues, "b_update", 0);
     b_loadcf = m_iniProject.GetInt(kValues, "b_loadcf", 0);
+    // A negative limit means as little as none.
+    n_timeout = m_iniProject.GetInt(kValues, "n_timeout", 0);
+    if (n_timeout < 0)
+        n_timeout = 0;
 }
 
 void CMyZarnellDlg::SaveProject(bool bTakeControls)
@@ -104,6 +108,10 @@ void CMyZarnellDlg::SaveProject(bool bTakeControls)
     m_iniProject.SetInt(kValues, "b_check", b_check);
     m_iniProject.SetInt(kValues, "b_update", b_update);
     m_iniProject.SetInt(kValues, "b_loadcf", b_loadcf);
+    // Written where the file has it or a limit is set, so a project without one stays as it was.
+    const long iValues = m_iniProject.FindSection(kValues);
+    if (n_timeout != 0 || (iValues >= 0 && m_iniProject.FindEntry(static_cast<unsigned>(iValues), "n_timeout") >= 0))
+        m_iniProject.SetInt(kValues, "n_timeout", n_timeout);
 
     // Keyed by the row's task number in its plain decimal form, whatever form the "file" key has.
     for (int nRow = 0; nRow < m_listTasks.GetItemCount(); ++nRow)
