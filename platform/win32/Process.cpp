@@ -12,20 +12,6 @@ namespace {
 // overflow, a process ended by the system or by a debugger.
 constexpr std::uint32_t kErrorStatusRange = 0xC0000000u;
 
-// A job object that ends every process in it when it is closed, so that nothing the Designer
-// started outlives it, whichever way this function returns.
-CHandle CreateKillingJob()
-{
-    CHandle job(::CreateJobObjectW(nullptr, nullptr));
-    if (!job.IsValid())
-        return job;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
-        job.Close();
-    return job;
-}
-
 // Waits up to nSeconds (the Win32 wait takes milliseconds in 32 bits, so long limits are waited
 // in parts). True when the process ended in time.
 bool WaitSeconds(HANDLE hProcess, unsigned nSeconds)
@@ -72,8 +58,10 @@ ProcessEnd RunAndWaitLimited(const std::string& strCommandLine, unsigned nLimitS
         return ExitedWith(process.Get());
     }
 
-    // Suspended until it is in the job, so that nothing it starts can escape the job first.
-    CHandle job = CreateKillingJob();
+    // Suspended until it is in the job, so that nothing it starts can escape the job first. The job
+    // only gathers the processes for the limit: one that ends in time leaves whatever it started
+    // running, as without a limit.
+    CHandle job(::CreateJobObjectW(nullptr, nullptr));
     if (!::CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                           &info))
         return ProcessEnd();
