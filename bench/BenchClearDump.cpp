@@ -63,7 +63,8 @@ bool Measure(int nFiles, int nRounds, Figures& figures)
         platform::CreateDirectory(strDump);
         Fill(strDump, nFiles);
         bench::SettleDisk();
-        const double dClear = bench::Time([&dlg] { dlg.ClearDumpFiles("*.*"); });
+        std::string strRefusal;
+        const double dClear = bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
         if (!IsEmpty(strDump)) {
             std::fprintf(stderr, "bench_clear_dump: ClearDumpFiles left files behind\n");
             return false;

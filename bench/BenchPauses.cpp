@@ -48,10 +48,11 @@ double ClearOnce(int nFiles, bool bFineTimer)
     CMyZarnellDlg dlg;
     dlg.m_strStartDir = platform::GetCurrentDirectory();
     dlg.c_path_mod = strDump;
+    std::string strRefusal;
     if (!bFineTimer)
-        return bench::Time([&dlg] { dlg.ClearDumpFiles("*.*"); });
+        return bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
     const platform::CFineTimer fineTimer;
-    return bench::Time([&dlg] { dlg.ClearDumpFiles("*.*"); });
+    return bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
 }
 
 double Clear(int nFiles, int nRounds, bool bFineTimer)

@@ -23,6 +23,17 @@ bool HoldsQuote(const std::string& strValue)
     return strValue.find('"') != std::string::npos;
 }
 
+// The trailing backslashes of a value, which would escape the closing quote after it by the
+// C run-time rules every Windows program splits its command line with ("D:\dump\" + quote reads
+// as a literal quote, and the rest of the line joins the value).
+std::size_t TrailingBackslashes(const std::string& strValue)
+{
+    std::size_t nCount = 0;
+    while (nCount < strValue.size() && strValue[strValue.size() - 1 - nCount] == '\\')
+        ++nCount;
+    return nCount;
+}
+
 // What box 1009 shows in place of the password.
 const char kPasswordMask[] = "****";
 
@@ -31,6 +42,13 @@ const char kPasswordMask[] = "****";
 std::string UnsafeSettingMessage(const std::string& strSetting)
 {
     return "Недопустимый символ \" в параметре " + strSetting + "\n";
+}
+
+std::string QuotedArgument(const std::string& strValue)
+{
+    // Only the backslashes that stand right before the closing quote are doubled; the program
+    // receives every other backslash as written, and these as one each, so the value arrives whole.
+    return "\"" + strValue + std::string(TrailingBackslashes(strValue), '\\') + "\"";
 }
 
 namespace designer {
@@ -47,8 +65,8 @@ std::string InfobaseDir(const ProjectSettings& settings)
 
 std::string DesignerBaseCommand(const ProjectSettings& settings)
 {
-    return "\"" + settings.c_path_exe + "\" DESIGNER /F\"" + InfobaseDir(settings) + "\" /N\"" + settings.c_name +
-           "\" /P\"" + settings.c_pasw + "\"";
+    return "\"" + settings.c_path_exe + "\" DESIGNER /F" + QuotedArgument(platform::SystemPathForm(InfobaseDir(settings))) +
+           " /N" + QuotedArgument(settings.c_name) + " /P" + QuotedArgument(settings.c_pasw);
 }
 
 std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg, bool bWithDumpDir)
@@ -80,7 +98,8 @@ void ShowCommand(const JobContext& ctx, const std::string& strCommand)
     std::string strShown = strCommand;
     if (strCommand.compare(0, strBase.size(), strBase) == 0) {
         const std::size_t nEnd = strBase.size() - 1;
-        strShown.replace(nEnd - strPassword.size(), strPassword.size(), kPasswordMask);
+        const std::size_t nLength = strPassword.size() + TrailingBackslashes(strPassword);
+        strShown.replace(nEnd - nLength, nLength, kPasswordMask);
     } else {
         const std::size_t nOpen = strCommand.find(" /P\"");
         if (nOpen != std::string::npos) {

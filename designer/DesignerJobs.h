@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Platform.h"
 #include "project/JobContext.h"
 
 namespace designer {
@@ -24,20 +25,31 @@ std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg,
 void ShowCommand(const JobContext& ctx, const std::string& strCommand);
 
 // ---- the runner (JobRunner.cpp) ----
-// Runs the command and waits for the Designer to end; box 1012 shows the time it took.
-void RunDesigner(const JobContext& ctx, const std::string& strCommand);
+// Runs the command and waits for the Designer to end, under the limit of n_timeout (bLimited; the
+// Designer opened for the user to look at is not limited); box 1012 shows the time it took. Tells
+// how the Designer's process ended.
+platform::ProcessEnd RunDesigner(const JobContext& ctx, const std::string& strCommand, bool bLimited = true);
 // The result file's non-empty lines, trimmed, each with LF; false (and the failure text) when the
 // file cannot be read.
 bool ReadResultFile(const JobContext& ctx, const std::string& strName, std::string& strText);
 enum class ResultTest { Marker, Emptiness };
+// What the end of the Designer's process says against its result file, as a verdict without its
+// prefix ("...:\n" + the command as shown); empty when it says nothing. A process ended by the limit
+// or abnormally always fails, whatever its result file says; for the jobs judged by an empty result
+// file a non-zero exit code fails a result file that passed (bResultFailed false).
+std::string DesignerEndFailure(const JobContext& ctx, const platform::ProcessEnd& end, ResultTest test,
+                               bool bResultFailed);
 // Reads and judges a result file; returns the failed flag, strVerdict receives the verdict.
 bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTest test, const std::string& strMarker,
                      const std::string& strSuccess, const std::string& strFailurePrefix, std::string& strVerdict);
 // The verdict by the reporting rule; in a pipeline the result file is removed.
 void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bFailed,
                      const std::string& strVerdict, std::int64_t tStart);
-// Removes the files of the dump folder that match strMask.
-void ClearDumpFiles(const JobContext& ctx, const std::string& strMask);
+// Removes the files of the dump folder that match strMask. Refuses, removing nothing, a dump folder
+// that is a root, or the folder of the infobase file, the start folder or the folder of the
+// Designer's program (compared by identity, whatever the spelling): false, and strRefusal receives
+// the reason, naming the setting, with a line end.
+bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal);
 
 // ---- the jobs (Jobs.cpp) ----
 void JobLoadCf(const JobContext& ctx);

@@ -32,9 +32,14 @@ bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
         strVerdict = pszFailurePrefix + std::string("Ошибка выполнения команды:\n") + ctx.run.m_strCmdLine;
         return true;
     }
-    RunDesigner(ctx, strCommand);
-    return JudgeResultFile(ctx, kRollbackResult, ResultTest::Marker, "успешно завершен",
-                           "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix, strVerdict);
+    const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
+    const bool bFailed = JudgeResultFile(ctx, kRollbackResult, ResultTest::Marker, "успешно завершен",
+                                         "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix, strVerdict);
+    const std::string strEndFailure = DesignerEndFailure(ctx, end, ResultTest::Marker, bFailed);
+    if (strEndFailure.empty())
+        return bFailed;
+    strVerdict = pszFailurePrefix + strEndFailure;
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The steps every Designer operation shares: running the Designer, reading and judging its result
 // file, reporting the verdict, clearing the dump folder.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/FormatElapsed.h"
@@ -39,15 +40,43 @@ std::string ResultFileText(const std::string& strBytes)
 
 namespace designer {
 
-void RunDesigner(const JobContext& ctx, const std::string& strCommand)
+platform::ProcessEnd RunDesigner(const JobContext& ctx, const std::string& strCommand, bool bLimited)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
-    // A command that cannot be started leaves no result file; the verdict says so, so the
-    // outcome of the start itself is not needed, nor is the Designer's exit code.
-    platform::RunAndWait(strCommand);
+    // A command that cannot be started leaves no result file, and the verdict says so.
+    const int nTimeout = ctx.settings.n_timeout;
+    const unsigned nLimit = bLimited && nTimeout > 0 ? static_cast<unsigned>(nTimeout) : 0;
+    const platform::ProcessEnd end = platform::RunAndWaitLimited(strCommand, nLimit);
     ctx.run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
     ctx.reporter.ShowMembers();
+    return end;
+}
+
+std::string DesignerEndFailure(const JobContext& ctx, const platform::ProcessEnd& end, ResultTest test,
+                               bool bResultFailed)
+{
+    using Kind = platform::ProcessEnd::Kind;
+    char szText[160] = "";
+    if (end.kind == Kind::TimedOut) {
+        std::snprintf(szText, sizeof szText, "Конфигуратор не завершился за %d сек. (параметр n_timeout) и остановлен:\n",
+                      ctx.settings.n_timeout);
+    } else if (end.EndedAbnormally()) {
+        if (end.kind == Kind::Signalled)
+            std::snprintf(szText, sizeof szText, "Конфигуратор завершился аварийно (сигнал %d):\n", end.nSignal);
+        else
+            std::snprintf(szText, sizeof szText, "Конфигуратор завершился аварийно (код 0x%08lX):\n",
+                          static_cast<unsigned long>(end.nExitCode));
+    } else if (end.kind == Kind::Exited && end.nExitCode != 0 && test == ResultTest::Emptiness && !bResultFailed) {
+        // An empty result file is this job's sign of success, and a Designer that failed before it
+        // wrote a line leaves one too: only its exit code tells them apart. A result file that
+        // failed already says more than the code.
+        std::snprintf(szText, sizeof szText, "Конфигуратор завершился с кодом %lu:\n",
+                      static_cast<unsigned long>(end.nExitCode));
+    } else {
+        return std::string();
+    }
+    return szText + ctx.run.m_strCmdLine;
 }
 
 bool ReadResultFile(const JobContext& ctx, const std::string& strName, std::string& strText)
@@ -107,9 +136,55 @@ void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bo
     ctx.reporter.ShowMembers();
 }
 
-void ClearDumpFiles(const JobContext& ctx, const std::string& strMask)
+namespace {
+
+bool IsPathSeparator(char ch)
 {
-    const std::string& strDumpDir = ctx.settings.c_path_mod;
+    return ch == '\\' || ch == '/';
+}
+
+// The folder part of a file's path, without its last separator; empty when it has none.
+std::string FolderOfFile(const std::string& strFile)
+{
+    for (std::size_t nPos = strFile.size(); nPos > 0; --nPos) {
+        if (IsPathSeparator(strFile[nPos - 1]))
+            return strFile.substr(0, nPos - 1);
+    }
+    return std::string();
+}
+
+bool IsSameFolder(const platform::FolderId& dumpId, const std::string& strFolder)
+{
+    platform::FolderId id;
+    return !strFolder.empty() && platform::GetFolderId(strFolder, id) && id == dumpId;
+}
+
+}  // namespace
+
+bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal)
+{
+    const ProjectSettings& settings = ctx.settings;
+    const std::string& strDumpDir = settings.c_path_mod;
+    // A clearing takes every file of the folder that fits the mask, so the folder has to be one
+    // that holds nothing but a dump: the folder of the infobase would lose 1Cv8.1CD and its copy,
+    // the start folder the project file and the open run log, a root everything in it.
+    platform::FolderId dumpId;
+    if (!strDumpDir.empty() && platform::GetFolderId(strDumpDir, dumpId)) {
+        const char* pszReason = nullptr;
+        if (platform::IsRootFolder(strDumpDir))
+            pszReason = "это корневой каталог диска или файловой системы";
+        else if (IsSameFolder(dumpId, FolderOfFile(settings.c_path_1cd)))
+            pszReason = "это каталог файла информационной базы (параметр c_path_1cd)";
+        else if (IsSameFolder(dumpId, ctx.run.m_strStartDir))
+            pszReason = "это каталог запуска программы";
+        else if (IsSameFolder(dumpId, FolderOfFile(settings.c_path_exe)))
+            pszReason = "это каталог программы конфигуратора (параметр c_path_exe)";
+        if (pszReason != nullptr) {
+            strRefusal = std::string("Каталог выгрузки (параметр c_path_mod) не очищен, ") + pszReason + ":\n" +
+                         strDumpDir + "\n";
+            return false;
+        }
+    }
     // Only the dump folder is ever emptied: when it cannot be made current (no setting, a folder
     // that does not exist), the current directory is the start directory with the project file
     // and the run log in it, and nothing is removed at all.
@@ -120,6 +195,7 @@ void ClearDumpFiles(const JobContext& ctx, const std::string& strMask)
         }
     }
     platform::SetCurrentDirectory(ctx.run.m_strStartDir);
+    return true;
 }
 
 }  // namespace designer

@@ -38,9 +38,9 @@ std::string JobTail(const ProjectSettings& settings, const DesignerJob& job)
 {
     std::string strTail = std::string(" /Out\"") + job.pszResultFile + "\"" + job.pszSwitch;
     if (job.argument == Argument::CfgFile)
-        strTail += " \"" + settings.c_path_cfg + "\"";
+        strTail += " " + QuotedArgument(platform::SystemPathForm(settings.c_path_cfg));
     else if (job.argument == Argument::DumpFolder)
-        strTail += " \"" + settings.c_path_mod + "\" -Module";
+        strTail += " " + QuotedArgument(platform::SystemPathForm(settings.c_path_mod)) + " -Module";
     return strTail;
 }
 
@@ -69,6 +69,17 @@ bool RemoveOldResult(const JobContext& ctx, const DesignerJob& job, std::int64_t
     return false;
 }
 
+// The dump folder's clearing before the Designer starts. When it refuses the folder, the job ends
+// there with the reason as its verdict.
+bool ClearDumpFolder(const JobContext& ctx, const DesignerJob& job, const char* pszMask, std::int64_t tStart)
+{
+    std::string strRefusal;
+    if (ClearDumpFiles(ctx, pszMask, strRefusal))
+        return true;
+    ReportJobResult(ctx, job.pszResultFile, true, kJobFailurePrefix + strRefusal, tStart);
+    return false;
+}
+
 void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
@@ -94,13 +105,12 @@ void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
             return;
         break;
     case Preparation::ClearDumpThenRemoveResult:
-        ClearDumpFiles(ctx, "*.*");
-        if (!RemoveOldResult(ctx, job, tStart))
+        if (!ClearDumpFolder(ctx, job, "*.*", tStart) || !RemoveOldResult(ctx, job, tStart))
             return;
         break;
     case Preparation::ClearTextsThenCopy:
-        ClearDumpFiles(ctx, "*.txt*");
-        if (!MakeInfobaseCopy(ctx) || !RemoveOldResult(ctx, job, tStart))
+        if (!ClearDumpFolder(ctx, job, "*.txt*", tStart) || !MakeInfobaseCopy(ctx) ||
+            !RemoveOldResult(ctx, job, tStart))
             return;
         break;
     case Preparation::CopyThenRemoveResult:
@@ -109,11 +119,17 @@ void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
         break;
     }
 
-    RunDesigner(ctx, strCommand);
+    const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
 
     std::string strVerdict;
-    const bool bFailed =
+    bool bFailed =
         JudgeResultFile(ctx, job.pszResultFile, job.test, job.pszMarker, kJobSuccess, kJobFailurePrefix, strVerdict);
+    // A Designer that crashed or was ended may have left a result file that reads as success.
+    const std::string strEndFailure = DesignerEndFailure(ctx, end, job.test, bFailed);
+    if (!strEndFailure.empty()) {
+        bFailed = true;
+        strVerdict = kJobFailurePrefix + strEndFailure;
+    }
     ReportJobResult(ctx, job.pszResultFile, bFailed, strVerdict, tStart);
 }
 
@@ -168,7 +184,8 @@ void OpenConfigForCheck(const JobContext& ctx)
     }
     const std::string strCommand = DesignerBaseCommand(ctx.settings);
     ShowCommand(ctx, strCommand);
-    RunDesigner(ctx, strCommand);
+    // The user closes this Designer when done looking: no limit ends it.
+    RunDesigner(ctx, strCommand, false);
 }
 
 }  // namespace designer

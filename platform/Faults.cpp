@@ -23,6 +23,7 @@ struct FaultState {
     bool bFired = false;
     bool bPausesEnabled = true;
     int nCoarsePauses = 0;
+    std::string strRootStandIn;
 };
 
 FaultState& State()
@@ -105,6 +106,16 @@ void CountPause()
 {
     if (!FineTimerHeld())
         ++State().nCoarsePauses;
+}
+
+void SetRootStandIn(const std::string& strFolder)
+{
+    State().strRootStandIn = strFolder;
+}
+
+const std::string& RootStandIn()
+{
+    return State().strRootStandIn;
 }
 
 bool ShouldFail(Operation op)

@@ -45,6 +45,11 @@ int CoarsePauseCount();
 // Called by each Sleep implementation.
 void CountPause();
 
+// A folder that IsRootFolder takes for a root (as well as the real ones), so that refusing a root
+// can be shown on a folder of the test's own; empty (the default) for none.
+void SetRootStandIn(const std::string& strFolder);
+const std::string& RootStandIn();
+
 // Called by the platform implementation at the start of each operation: counts the call and
 // answers whether it must fail.
 bool ShouldFail(Operation op);

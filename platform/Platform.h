@@ -111,6 +111,25 @@ std::vector<std::string> FindFiles(const std::string& strMask);
 // The Windows wildcard match used by FindFiles, exposed for tests and for the stand-in Designer.
 bool MatchesMask(const std::string& strName, const std::string& strMask);
 
+// What identifies a folder whatever its spelling (letter case, "..", links, trailing separators):
+// the volume and file index on Windows, the device and inode on POSIX.
+struct FolderId {
+    std::uint64_t nVolume = 0;
+    std::uint64_t nIndex = 0;
+    bool operator==(const FolderId& other) const { return nVolume == other.nVolume && nIndex == other.nIndex; }
+};
+
+// The identity of an existing folder; false when the path names no folder that can be opened.
+bool GetFolderId(const std::string& strPath, FolderId& id);
+
+// True when the path names the root of a drive ("C:\", "\\server\share\") or of the file system
+// ("/"), in any spelling, a link to one included.
+bool IsRootFolder(const std::string& strPath);
+
+// A path as this system's own programs take it on their command lines: unchanged on Windows; on
+// POSIX every "\" becomes "/", as the program's own file operations read it.
+std::string SystemPathForm(const std::string& strPath);
+
 // The current directory, of any length. Empty on failure.
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const std::string& strPath);
@@ -122,6 +141,34 @@ bool SetCurrentDirectory(const std::string& strPath);
 // until it ends. False when it could not be started. The exit code is not part of the contract of
 // the program, but is given for the tools and tests that want it.
 bool RunAndWait(const std::string& strCommandLine, int* pnExitCode = nullptr);
+
+// How a started process ended.
+struct ProcessEnd {
+    enum class Kind {
+        NotStarted,  // the command could not be started: there was no process
+        Exited,      // it ended by itself (or was ended by another program) with nExitCode
+        Signalled,   // POSIX: it was ended by the signal nSignal
+        TimedOut,    // it outlasted the limit and was ended here, with every process it started
+    };
+    Kind kind = Kind::NotStarted;
+    std::uint32_t nExitCode = 0;  // Exited: on Windows the whole status, 0xC0000005 for a crash
+    int nSignal = 0;              // Signalled
+
+    // True for a process that did not end by itself as a program does: ended by a signal (POSIX),
+    // or an exit code in the error range of Windows status codes, 0xC0000000 and above, which is
+    // what a crash or a forced end leaves there.
+    bool EndedAbnormally() const;
+};
+
+// RunAndWait with a time limit. nLimitSeconds 0 means none: the process is started and waited for
+// exactly as RunAndWait does. Above 0, the process and every process it starts are put together
+// (a job object on Windows, a process group of its own on POSIX); when the limit passes before the
+// process ends, all of them are ended and the result is TimedOut.
+ProcessEnd RunAndWaitLimited(const std::string& strCommandLine, unsigned nLimitSeconds);
+
+// Ends this process at once as a crash would (Windows: the status 0xC0000005, access violation;
+// POSIX: the signal SIGKILL), without flushing or closing anything. For the stand-in Designer.
+[[noreturn]] void EndThisProcessAbnormally();
 
 // Splits a command line into arguments by the rules of the Microsoft C run time (white space
 // separates, double quotes group, backslashes escape only before a quote).

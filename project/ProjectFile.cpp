@@ -113,6 +113,10 @@ bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiS
 
     for (const NumberSetting& setting : kNumberSettings)
         settings.*setting.pMember = store.GetInt(kValues, setting.pszKey, 0);
+    // A negative limit means as little as none.
+    settings.n_timeout = store.GetInt(kValues, "n_timeout", 0);
+    if (settings.n_timeout < 0)
+        settings.n_timeout = 0;
     return true;
 }
 
@@ -133,6 +137,11 @@ void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyl
         store.SetString(kValues, setting.pszKey, settings.*setting.pMember, true);
     for (const NumberSetting& setting : kNumberSettings)
         store.SetInt(kValues, setting.pszKey, settings.*setting.pMember);
+    // Written where the file has it or a limit is set, so a project without one stays as it was.
+    const long iValues = store.FindSection(kValues);
+    if (settings.n_timeout != 0 ||
+        (iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), "n_timeout") >= 0))
+        store.SetInt(kValues, "n_timeout", settings.n_timeout);
 
     // Keyed by the row's task number in its plain decimal form, whatever form the "file" key has.
     for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow)

@@ -17,4 +17,7 @@ struct ProjectSettings {
     int b_load = 0;
     int b_check = 0;
     int b_update = 0;
+    // Whole seconds a Designer run may last before it is ended; 0 (the default) for no limit. Set in
+    // the project file only; the dialog has no box for it.
+    int n_timeout = 0;
 };

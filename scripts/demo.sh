@@ -8,7 +8,7 @@ source scripts/wine-session.sh
 
 native=build/native
 windows=build/windows
-demo=$ZARNELL_ROOT/build/demo
+demo=${ZARNELL_DEMO_DIR:-$ZARNELL_ROOT/build/demo}
 rm -rf "$demo"
 mkdir -p "$demo/base"
 

@@ -24,17 +24,37 @@ wine_session_start() {
             sleep 0.1
         done
     fi
-    mkdir -p "$(dirname "$WINEPREFIX")"
+    # The persistent server comes first, so that every Wine program of the session, wineboot
+    # included, connects to it. Started after wineboot it would find wineboot's own server still
+    # running and exit with 2 (fatal under "set -e"), which happened on every first run on a fresh
+    # machine. wineserver does not make the prefix folder itself.
+    mkdir -p "$WINEPREFIX"
+    wine_session_persistent_server
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "wine: creating the prefix $WINEPREFIX (once)"
         LC_ALL=ru_RU.UTF-8 wineboot -i >/dev/null 2>&1 || true
     fi
-    LC_ALL=ru_RU.UTF-8 wineserver -p
     # The first Wine program of a session starts Wine's own services, which inherit its standard
     # streams and outlive it: start them here with no streams, so that no test runner waits for a
     # pipe that a service still holds open.
     LC_ALL=ru_RU.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     export ZARNELL_WINE_SESSION=1
+}
+
+# A wine server of this prefix that is already running (a Wine program that has just ended, or
+# wineboot of another script) makes "wineserver -p" exit with 2. Such a server ends by itself a few
+# seconds after its last program: wait for it, then start ours. One that does not end in time is
+# persistent itself, and the session uses it.
+wine_session_persistent_server() {
+    if LC_ALL=ru_RU.UTF-8 wineserver -p 2>/dev/null; then
+        return 0
+    fi
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
+    if LC_ALL=ru_RU.UTF-8 wineserver -p 2>/dev/null; then
+        return 0
+    fi
+    echo "wine: using the wine server that is already running for $WINEPREFIX"
+    return 0
 }
 
 wine_session_stop() {

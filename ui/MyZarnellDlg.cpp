@@ -117,9 +117,14 @@ void CMyZarnellDlg::ShowCommand(const std::string& strCommand)
     designer::ShowCommand(Context(), strCommand);
 }
 
-void CMyZarnellDlg::RunDesigner(const std::string& strCommand)
+platform::ProcessEnd CMyZarnellDlg::RunDesigner(const std::string& strCommand, bool bLimited)
 {
-    designer::RunDesigner(Context(), strCommand);
+    return designer::RunDesigner(Context(), strCommand, bLimited);
+}
+
+std::string CMyZarnellDlg::DesignerEndFailure(const platform::ProcessEnd& end, ResultTest test, bool bResultFailed)
+{
+    return designer::DesignerEndFailure(Context(), end, test, bResultFailed);
 }
 
 bool CMyZarnellDlg::ReadResultFile(const std::string& strName, std::string& strText)
@@ -140,9 +145,9 @@ void CMyZarnellDlg::ReportJobResult(const std::string& strResultFile, bool bFail
     designer::ReportJobResult(Context(), strResultFile, bFailed, strVerdict, tStart);
 }
 
-void CMyZarnellDlg::ClearDumpFiles(const std::string& strMask)
+bool CMyZarnellDlg::ClearDumpFiles(const std::string& strMask, std::string& strRefusal)
 {
-    designer::ClearDumpFiles(Context(), strMask);
+    return designer::ClearDumpFiles(Context(), strMask, strRefusal);
 }
 
 void CMyZarnellDlg::JobLoadCf()

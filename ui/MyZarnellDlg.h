@@ -17,6 +17,7 @@
 
 #include "app/RunLog.h"
 #include "designer/DesignerJobs.h"
+#include "platform/Platform.h"
 #include "project/IniFile.h"
 #include "project/JobContext.h"
 #include "project/ProjectSettings.h"
@@ -73,20 +74,21 @@ public:
     void JobInsert();
     void RollbackInsertions();
 
-    // ---- Designer command lines and runner ----
+    // ---- Designer command lines and runner (see designer/DesignerJobs.h) ----
+    using ResultTest = designer::ResultTest;
     std::string DesignerBaseCommand() const;
     std::string InfobaseDir() const;
     std::string UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const;
     void ShowCommand(const std::string& strCommand);
-    void RunDesigner(const std::string& strCommand);
+    platform::ProcessEnd RunDesigner(const std::string& strCommand, bool bLimited = true);
+    std::string DesignerEndFailure(const platform::ProcessEnd& end, ResultTest test, bool bResultFailed);
     bool ReadResultFile(const std::string& strName, std::string& strText);
-    using ResultTest = designer::ResultTest;
     bool JudgeResultFile(const std::string& strName, ResultTest test, const std::string& strMarker,
                          const std::string& strSuccess, const std::string& strFailurePrefix,
                          std::string& strVerdict);
     void ReportJobResult(const std::string& strResultFile, bool bFailed, const std::string& strVerdict,
                          std::int64_t tStart);
-    void ClearDumpFiles(const std::string& strMask);
+    bool ClearDumpFiles(const std::string& strMask, std::string& strRefusal);
 
     // ---- Designer jobs ----
     void JobLoadCf();

@@ -67,7 +67,8 @@ TEST_F(RunAllTest, EveryPauseOfARunOrAButtonComesWithTheFineTimer)
     };
     // Outside both the clearing's pauses are coarse, one per file: the count sees them.
     fillDump();
-    m_dlg.ClearDumpFiles("*.*");
+    std::string strRefusal;
+    ASSERT_TRUE(m_dlg.ClearDumpFiles("*.*", strRefusal)) << strRefusal;
     EXPECT_EQ(platform::faults::CoarsePauseCount(), 3);
 
     platform::faults::Reset();

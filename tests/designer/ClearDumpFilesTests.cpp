@@ -38,7 +38,7 @@ TEST_F(ClearDumpFilesTest, NoDumpFolderMeansNothingIsRemoved)
     for (const std::string& strDump : {std::string(), Start("нет такой папки"), Start("Zarnell.ini")}) {
         m_dlg.c_path_mod = strDump;
         for (const char* pszMask : {"*.*", "*.txt*"}) {
-            m_dlg.ClearDumpFiles(pszMask);
+            { std::string strRefusal; EXPECT_TRUE(m_dlg.ClearDumpFiles(pszMask, strRefusal)); }
             ExpectStartFilesKept();
         }
     }
@@ -49,7 +49,7 @@ TEST_F(ClearDumpFilesTest, EveryFileOfTheDumpFolderGoesButNotItsFolders)
     ASSERT_TRUE(platform::CreateDirectory(Start("dump\\Формы")));
     for (const char* pszName : {"ConfigDumpInfo.xml", "Документ.Заказ.МодульОбъекта.txt", "без точки"})
         testsupport::WriteBytes(Start("dump\\") + pszName, "x");
-    m_dlg.ClearDumpFiles("*.*");
+    { std::string strRefusal; EXPECT_TRUE(m_dlg.ClearDumpFiles("*.*", strRefusal)); }
     EXPECT_EQ(Dumped(), std::vector<std::string>{"Формы"});
     ExpectStartFilesKept();
 }
@@ -60,7 +60,7 @@ TEST_F(ClearDumpFilesTest, LoadJobMaskTakesModuleTextsAndBackupsInAnyCase)
                                 "Общий.TXT", "Справочник.Товары.МодульМенеджера.txt1",
                                 "ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD", "ConfigDumpInfo.xml", "readme.md"})
         testsupport::WriteBytes(Start("dump\\") + pszName, "x");
-    m_dlg.ClearDumpFiles("*.txt*");
+    { std::string strRefusal; EXPECT_TRUE(m_dlg.ClearDumpFiles("*.txt*", strRefusal)); }
     EXPECT_EQ(Dumped(), (std::vector<std::string>{"ConfigDumpInfo.xml", "readme.md", "ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD"}));
     ExpectStartFilesKept();
 }

@@ -14,19 +14,22 @@ using JobFunction = void (CMyZarnellDlg::*)();
 
 class DesignerCommandTest : public designertest::DesignerTest {
 protected:
+    // A path of the start directory as the Designer's command line holds it: in the system's own
+    // form (on POSIX the program's "\\" joins become "/").
+    std::string Arg(const std::string& strName) const { return platform::SystemPathForm(Start(strName)); }
     std::string ShownBase() const
     {
-        return "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Start("base") + "\" /N\"Администратор\" /P\"****\"";
+        return "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Arg("base") + "\" /N\"Администратор\" /P\"****\"";
     }
     std::string CalledBase() const
     {
-        return "DESIGNER|/F" + Start("base") + "|/NАдминистратор|/P" + kPassword;
+        return "DESIGNER|/F" + Arg("base") + "|/NАдминистратор|/P" + kPassword;
     }
 };
 
 TEST_F(DesignerCommandTest, BaseCommandJoinsTheSettingsUnchanged)
 {
-    EXPECT_EQ(m_dlg.DesignerBaseCommand(), "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Start("base") +
+    EXPECT_EQ(m_dlg.DesignerBaseCommand(), "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Arg("base") +
                                                "\" /N\"Администратор\" /P\"Секрет-7\"");
     m_dlg.c_path_exe = "C:\\Program Files\\1cv8\\bin\\1cv8.exe";
     m_dlg.c_path_1cd = "1Cv8.1CD";
@@ -71,13 +74,13 @@ TEST_F(DesignerCommandTest, EachJobShowsItsCommandMaskedAndPassesItWhole)
         std::string strShownTail;
         std::string strCalledTail;
     } aCases[] = {
-        {"job 0", &CMyZarnellDlg::JobLoadCf, " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"" + Start("Новая.cf") + "\"",
-         "|/OutLoadCfgFrmCF.txt|/LoadCfg|" + Start("Новая.cf")},
-        {"job 1", &CMyZarnellDlg::JobDump, " /Out\"DumpCfgFiles.txt\" /DumpConfigFiles \"" + Start("dump") + "\" -Module",
-         "|/OutDumpCfgFiles.txt|/DumpConfigFiles|" + Start("dump") + "|-Module"},
+        {"job 0", &CMyZarnellDlg::JobLoadCf, " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"" + Arg("Новая.cf") + "\"",
+         "|/OutLoadCfgFrmCF.txt|/LoadCfg|" + Arg("Новая.cf")},
+        {"job 1", &CMyZarnellDlg::JobDump, " /Out\"DumpCfgFiles.txt\" /DumpConfigFiles \"" + Arg("dump") + "\" -Module",
+         "|/OutDumpCfgFiles.txt|/DumpConfigFiles|" + Arg("dump") + "|-Module"},
         {"job 3", &CMyZarnellDlg::JobLoadFiles,
-         " /Out\"LoadCfgFiles.txt\" /LoadConfigFiles \"" + Start("dump") + "\" -Module",
-         "|/OutLoadCfgFiles.txt|/LoadConfigFiles|" + Start("dump") + "|-Module"},
+         " /Out\"LoadCfgFiles.txt\" /LoadConfigFiles \"" + Arg("dump") + "\" -Module",
+         "|/OutLoadCfgFiles.txt|/LoadConfigFiles|" + Arg("dump") + "|-Module"},
         {"job 4", &CMyZarnellDlg::JobCheckModules, " /Out\"CheckModules.txt\" /CheckModules -ThickClientOrdinaryApplication",
          "|/OutCheckModules.txt|/CheckModules|-ThickClientOrdinaryApplication"},
         {"job 5", &CMyZarnellDlg::JobUpdateDbCfg, " /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg", "|/OutUpdateDBCnfg.txt|/UpdateDBCfg"},

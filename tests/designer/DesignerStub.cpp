@@ -4,7 +4,10 @@
 // "stub-calls.txt" in the current directory. The result file named by /Out receives the bytes of
 // "stub-<command>.txt" of the current directory, where <command> is the first switch after /Out
 // without its slash ("stub-DumpConfigFiles.txt"); when that file is missing, no result file is
-// written, as a Designer that fails before it writes anything.
+// written, as a Designer that fails before it writes anything. Then "stub-end-<command>.txt", when
+// there, says how the stub ends: "crash" (as a crash ends a process), "hang" (never), or the decimal
+// exit code; without it the exit code is 0.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,5 +34,15 @@ int main(int argc, char** argv)
     std::string strAnswer;
     if (!strOut.empty() && platform::ReadWholeFile("stub-" + strCommand + ".txt", strAnswer))
         platform::WriteWholeFile(strOut, strAnswer);
-    return 0;
+
+    std::string strEnd;
+    if (!platform::ReadWholeFile("stub-end-" + strCommand + ".txt", strEnd))
+        return 0;
+    if (strEnd == "crash")
+        platform::EndThisProcessAbnormally();
+    if (strEnd == "hang") {
+        for (;;)
+            platform::Sleep(1000);
+    }
+    return std::atoi(strEnd.c_str());
 }

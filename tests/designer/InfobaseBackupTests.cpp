@@ -209,7 +209,8 @@ TEST_F(InfobaseBackupTest, RollbackFailsWhenNeitherWayWorks)
     EXPECT_EQ(EndPipeline(), "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n"
                              "Резервная копия файла:\r\n" + Infobase() + "\r\n еще НЕ создана!\r\n"
                              "Восстановление (Rollback) не выполнено:\r\n"
-                             "Ошибка выполнения команды:\r\n\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Start("base") +
+                             "Ошибка выполнения команды:\r\n\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" +
+                                 platform::SystemPathForm(Start("base")) +
                                  "\" /N\"Администратор\" /P\"****\" /Out\"RollbackCfg.txt\" /RollbackCfg"
                                  "\r\nВыполняю откат базы данных (1cd) ...\r\n"
                                  "\r\nОшибка восстановления конфигурации!\r\n");

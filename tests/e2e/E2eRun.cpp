@@ -130,6 +130,9 @@ void CE2eRun::WriteProject(const std::string& strName, const std::map<std::strin
     for (const char* pszKey : {"c_path_exe", "c_path_1cd", "c_path_mod", "c_path_cfg", "c_name", "c_pasw", "b_dump",
                                "b_insert", "b_load", "b_check", "b_update", "b_loadcf"})
         strFile += std::string(pszKey) + "=" + value(pszKey) + "\r\n";
+    // Optional settings only when given, as a user's file would hold them.
+    if (values.count("n_timeout") != 0)
+        strFile += "n_timeout=" + value("n_timeout") + "\r\n";
     strFile += "\r\n";
     if (!tasks.empty()) {
         const struct {

@@ -252,6 +252,110 @@ TEST_P(E2eTest, AWrongPasswordFailsTheDumpAndNothingElseRuns)
     EXPECT_FALSE(run.Exists("base/1Cv8.1CD0"));
 }
 
+// An environment variable for the programs this test starts (the stand-in reads its faults there).
+class CScopedVariable {
+public:
+    CScopedVariable(const char* pszName, const std::string& strValue) : m_pszName(pszName)
+    {
+        setenv(pszName, strValue.c_str(), 1);
+    }
+    ~CScopedVariable() { unsetenv(m_pszName); }
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+private:
+    const char* m_pszName;
+};
+
+bool Holds(const std::string& strText, const std::string& strPart)
+{
+    return strText.find(strPart) != std::string::npos;
+}
+
+TEST_P(E2eTest, AHangingDesignerIsEndedAfterTheLimitAndTheRunRollsBack)
+{
+    CE2eRun run(GetParam(), "hang");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
+    values["n_timeout"] = "3";
+    run.WriteProject("x.ini", values, {LogTask()});
+    const CScopedVariable hang("ZARNELL_SIM_HANG", "UpdateDBCfg");
+    const CScopedVariable trace("ZARNELL_SIM_HANG_TRACE", run.Path("trace.txt"));
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"}, 60);
+    ASSERT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    for (const char* pszPart : {"\r\n5) ", "Задание не выполнено:\r\nКонфигуратор не завершился за 3 сек. (параметр n_timeout) и остановлен:\r\n",
+                                "/P\"****\" /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg",
+                                "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n",
+                                "Восстановление (Rollback) выполнено успешно.\r\n",
+                                "Программа завершилась с кодом 1 (ошибка)"})
+        EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
+    // The process the hanging Designer started went with it: its trace no longer grows.
+    const std::string strTrace = run.Bytes("trace.txt");
+    EXPECT_FALSE(strTrace.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(run.Bytes("trace.txt"), strTrace);
+    // The project file keeps the limit.
+    EXPECT_TRUE(Holds(run.Bytes("x.ini"), "\r\nn_timeout=3\r\n")) << run.Bytes("x.ini");
+}
+
+TEST_P(E2eTest, ADesignerThatCrashesAfterAnEmptyResultFileFailsTheRun)
+{
+    CE2eRun run(GetParam(), "crash");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    const std::string strDbBefore = run.ModuleText(kModule, true);
+    const CScopedVariable crash("ZARNELL_SIM_CRASH", "LoadConfigFiles");
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    for (const char* pszPart : {"\r\n3) ", "Задание не выполнено:\r\nКонфигуратор завершился аварийно (",
+                                "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n",
+                                "Программа завершилась с кодом 1 (ошибка)"})
+        EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "\r\n4) "));
+    EXPECT_EQ(run.ModuleText(kModule, true), strDbBefore);
+}
+
+TEST_P(E2eTest, ADumpFolderThatIsTheInfobaseFolderRemovesNothingAndFails)
+{
+    for (const char* pszDump : {"base", "."}) {
+        CE2eRun run(GetParam(), std::string("refused") + (pszDump[0] == '.' ? "start" : "base"));
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+        std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
+        values["c_path_mod"] = run.ProgramPath(pszDump);
+        run.WriteProject("x.ini", values, {LogTask()});
+        const std::string strBase = run.Bytes("base/1Cv8.1CD");
+        const std::string strProject = run.Bytes("x.ini");
+
+        const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+        EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+        const std::string strLog = run.Bytes("Zarnell.txt");
+        EXPECT_TRUE(Holds(strLog, "Задание не выполнено:\r\nКаталог выгрузки (параметр c_path_mod) не очищен, это "))
+            << platform::Cp1251ToUtf8(strLog);
+        EXPECT_FALSE(Holds(strLog, "\r\n2) "));
+        EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
+        EXPECT_TRUE(run.Exists("x.ini"));
+        EXPECT_TRUE(run.Exists(GetParam() == Flavour::Wine ? "1cv8.exe" : "base/1Cv8.1CD"));
+    }
+}
+
+TEST(E2eLinuxBuild, TheDefaultDumpFolderWorksThroughJobsOneToFive)
+{
+    CE2eRun run(Flavour::Native, "defaultdump");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
+    values["c_path_mod"] = "";
+    run.WriteProject("x.ini", values, {LogTask()});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    EXPECT_NE(run.ModuleText(kModule, true).find(Lf(kLogLine)), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, E2eTest, ::testing::Values(Flavour::Native, Flavour::Wine),
                          [](const ::testing::TestParamInfo<Flavour>& flavour) { return FlavourName(flavour.param); });
 

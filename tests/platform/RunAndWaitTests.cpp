@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
@@ -43,6 +46,52 @@ TEST_F(RunAndWaitTest, AProgramThatDoesNotExistCannotStart)
     EXPECT_FALSE(platform::RunAndWait("zarnell-no-such-program-1cv8", &nExitCode));
     EXPECT_FALSE(platform::RunAndWait("\"" + m_dir.File("missing\\1cv8.exe") + "\" DESIGNER", &nExitCode));
     EXPECT_FALSE(platform::RunAndWait(""));
+}
+
+// ---- the end of a process, and the time limit ----
+
+TEST_F(RunAndWaitTest, TheEndOfAProcessIsToldAsItWas)
+{
+    for (unsigned nLimit : {0u, 30u}) {
+        SCOPED_TRACE(nLimit);
+        const std::string strOut = m_dir.File("out.txt");
+        platform::ProcessEnd end = platform::RunAndWaitLimited("\"" + ChildProgram() + "\" \"" + strOut + "\"", nLimit);
+        EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::Exited);
+        EXPECT_EQ(end.nExitCode, 3u);
+        EXPECT_FALSE(end.EndedAbnormally());
+
+        end = platform::RunAndWaitLimited("\"" + ChildProgram() + "\" --crash", nLimit);
+        EXPECT_TRUE(end.EndedAbnormally());
+#ifdef _WIN32
+        EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::Exited);
+        EXPECT_EQ(end.nExitCode, 0xC0000005u);
+#else
+        EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::Signalled);
+        EXPECT_EQ(end.nSignal, 9);
+#endif
+
+        end = platform::RunAndWaitLimited("\"" + m_dir.File("missing\\1cv8.exe") + "\" DESIGNER", nLimit);
+        EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::NotStarted);
+        EXPECT_FALSE(end.EndedAbnormally());
+    }
+}
+
+TEST_F(RunAndWaitTest, APastLimitEndsTheProcessAndWhatItStarted)
+{
+    const std::string strTrace = m_dir.File("trace.txt");
+    const std::int64_t tStart = platform::CalendarSeconds();
+    const platform::ProcessEnd end =
+        platform::RunAndWaitLimited("\"" + ChildProgram() + "\" --hang \"" + strTrace + "\"", 1);
+    EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::TimedOut);
+    EXPECT_LT(platform::CalendarSeconds() - tStart, 20);
+    // The grandchild ticked while it lived, and ticks no more.
+    std::string strTicks;
+    ASSERT_TRUE(platform::ReadWholeFile(strTrace, strTicks));
+    EXPECT_FALSE(strTicks.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::string strLater;
+    platform::ReadWholeFile(strTrace, strLater);
+    EXPECT_EQ(strLater, strTicks);
 }
 
 }  // namespace

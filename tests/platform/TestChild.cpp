@@ -1,5 +1,9 @@
 // Started by the process tests: proves that the parent waits (the pause), that the arguments arrive
 // as the command line gave them (the file's lines), and that the exit code comes back.
+//
+// Other modes: "--crash" ends as a crash does; "--hang <trace>" starts "--tick <trace>" and waits for
+// it; "--tick <trace>" appends a dot to <trace> every 50 ms, for ever.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,21 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments = platform::ProcessArguments(argc, argv);
     if (arguments.size() < 2)
         return 2;
+    if (arguments[1] == "--crash")
+        platform::EndThisProcessAbnormally();
+    if (arguments.size() == 3 && arguments[1] == "--hang") {
+        platform::RunAndWait("\"" + arguments[0] + "\" --tick \"" + arguments[2] + "\"");
+        return 5;
+    }
+    if (arguments.size() == 3 && arguments[1] == "--tick") {
+        for (;;) {
+            platform::FilePtr pTrace = platform::OpenFile(arguments[2], "ab");
+            if (pTrace)
+                std::fputc('.', pTrace.get());
+            pTrace.reset();
+            platform::Sleep(50);
+        }
+    }
     platform::Sleep(300);
     std::string strText;
     for (std::size_t i = 2; i < arguments.size(); ++i)

@@ -184,6 +184,40 @@ TEST_F(ProjectFileTest, SettingsAreReadTrimmedAndWrittenBackTrimmed)
                    "b_dump=1\r\nb_insert=1\r\nb_load=5\r\nb_check=0\r\nb_update=-1\r\nb_loadcf=1\r\n\r\n"));
 }
 
+// The Designer's time limit has no box: the file holds it, and every save keeps it where it stands.
+TEST_F(ProjectFileTest, TheTimeLimitIsReadAndKeptByEverySave)
+{
+    const struct {
+        const char* pszLine;  // the n_timeout line of the file, "" for none
+        int nLoaded;
+        const char* pszSaved;  // the line after a save
+    } aCases[] = {
+        {"", 0, ""},
+        {"n_timeout=600\r\n", 600, "n_timeout=600\r\n"},
+        {"N_TIMEOUT= 45 \r\n", 45, "N_TIMEOUT=45\r\n"},
+        {"n_timeout=0\r\n", 0, "n_timeout=0\r\n"},
+        {"n_timeout=-5\r\n", 0, "n_timeout=0\r\n"},
+        {"n_timeout=abc\r\n", 0, "n_timeout=0\r\n"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszLine);
+        WriteBytes(InStart("Zarnell.ini"), std::string("[values]\r\nb_dump=1\r\n") + c.pszLine + "[file]\r\n");
+        Dlg().LoadProject();
+        EXPECT_EQ(Dlg().n_timeout, c.nLoaded);
+        Dlg().SaveProject(false);
+        const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+        EXPECT_EQ(Utf8(strSaved.substr(0, strSaved.find("c_path_exe="))),
+                  Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszSaved)) << Utf8(strSaved);
+        EXPECT_EQ(strSaved.find("n_timeout", strSaved.find("c_path_exe=")), std::string::npos) << Utf8(strSaved);
+    }
+    // A limit set in memory is stored by the next save.
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\n");
+    Dlg().LoadProject();
+    Dlg().n_timeout = 90;
+    Dlg().SaveProject(false);
+    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nn_timeout=90\r\n"), std::string::npos);
+}
+
 TEST_F(ProjectFileTest, SaveKeepsTheOrderOfTheFileAndAppendsNewKeys)
 {
     WriteBytes(InStart("Zarnell.ini"),

@@ -12,13 +12,18 @@ int main(int argc, char** argv)
 {
     // On Windows the arguments come from the wide command line, so 1251 paths arrive whole.
     std::vector<std::string> arguments = platform::ProcessArguments(argc, argv);
-    if (!arguments.empty())
+    std::string strProgram;
+    if (!arguments.empty()) {
+        strProgram = arguments.front();
         arguments.erase(arguments.begin());
+    }
     if (arguments.empty()) {
         platform::WriteStdout(designersim::UsageText());
         return 0;
     }
     if (designersim::IsSimToolCommand(arguments[0]))
         return designersim::RunSimTool(arguments);
-    return designersim::RunDesigner(designersim::ParseDesignerCommandLine(arguments));
+    designersim::CDesignerRequest request = designersim::ParseDesignerCommandLine(arguments);
+    request.m_strProgram = strProgram;
+    return designersim::RunDesigner(request);
 }

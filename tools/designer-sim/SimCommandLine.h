@@ -27,6 +27,7 @@ public:
 
 class CDesignerRequest {
 public:
+    std::string m_strProgram;            // this program's own path, for what it starts itself
     bool m_bDesigner = false;            // the mode word DESIGNER was given
     bool m_bHasInfobase = false;
     std::string m_strInfobaseDir;

@@ -1,6 +1,7 @@
 #include "tools/designer-sim/SimDesigner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "platform/Codepage.h"
@@ -38,6 +39,23 @@ std::string ModuleOfFile(const std::string& strFile, const CSimConfiguration& co
     }
     const CSimModule* pModule = config.Find(strFile);
     return pModule != nullptr ? pModule->m_strName : std::string();
+}
+
+// Whether the environment variable names this command (without its slash, any letter case).
+bool NamedByEnvironment(const char* pszVariable, ECommand kind)
+{
+    const char* pszValue = std::getenv(pszVariable);
+    return pszValue != nullptr && platform::UpperCase1251(pszValue) == platform::UpperCase1251(CommandName(kind));
+}
+
+// A Designer waiting on a dialog nobody answers: it starts a second process of its own that waits
+// too (as the platform's own helper processes would), and waits for it, for ever.
+[[noreturn]] void Hang(const std::string& strProgram)
+{
+    if (!strProgram.empty())
+        platform::RunAndWait("\"" + strProgram + "\" /sim-hang");
+    for (;;)
+        platform::Sleep(1000);
 }
 
 }  // namespace
@@ -102,6 +120,11 @@ bool CDesignerSession::Authenticate()
 
 bool CDesignerSession::Execute(const CDesignerCommand& command)
 {
+    // Faults of a real Designer on demand, for the tests of what the caller makes of them.
+    if (NamedByEnvironment("ZARNELL_SIM_CRASH", command.m_kind))
+        platform::EndThisProcessAbnormally();
+    if (NamedByEnvironment("ZARNELL_SIM_HANG", command.m_kind))
+        Hang(m_request.m_strProgram);
     switch (command.m_kind) {
     case ECommand::LoadCfg: return LoadCfg(command);
     case ECommand::DumpConfigFiles: return DumpConfigFiles(command);

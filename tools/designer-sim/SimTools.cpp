@@ -1,6 +1,8 @@
 #include "tools/designer-sim/SimTools.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
@@ -172,12 +174,33 @@ int Show(const std::vector<std::string>& arguments)
     return 0;
 }
 
+// The environment gives UTF-8 on POSIX and the ANSI code page (1251 here) on Windows.
+std::string TracePath(const char* pszValue)
+{
+    return platform::IsValidUtf8(pszValue) ? platform::Utf8ToCp1251(pszValue) : std::string(pszValue);
+}
+
+// The process a hanging Designer starts: it waits for ever, and shows that it still lives by a dot
+// appended every 100 ms to the file ZARNELL_SIM_HANG_TRACE names.
+[[noreturn]] void HangForEver()
+{
+    const char* pszTrace = std::getenv("ZARNELL_SIM_HANG_TRACE");
+    for (;;) {
+        if (pszTrace != nullptr && *pszTrace != '\0') {
+            platform::FilePtr pFile = platform::OpenFile(TracePath(pszTrace), "ab");
+            if (pFile)
+                std::fputc('.', pFile.get());
+        }
+        platform::Sleep(100);
+    }
+}
+
 }  // namespace
 
 bool IsSimToolCommand(const std::string& strArgument)
 {
     return SameName(strArgument, "/sim-create-infobase") || SameName(strArgument, "/sim-make-cf") ||
-           SameName(strArgument, "/sim-show");
+           SameName(strArgument, "/sim-show") || SameName(strArgument, "/sim-hang");
 }
 
 int RunSimTool(const std::vector<std::string>& arguments)
@@ -190,6 +213,8 @@ int RunSimTool(const std::vector<std::string>& arguments)
         return MakeConfigurationFile(arguments);
     if (SameName(arguments[0], "/sim-show"))
         return Show(arguments);
+    if (SameName(arguments[0], "/sim-hang"))
+        HangForEver();
     return Failure(UsageText());
 }
 
@@ -204,7 +229,10 @@ std::string UsageText()
            "  1cv8 /sim-create-infobase <каталог базы> <каталог модулей> [/user <имя> [/password <пароль>]]...\n"
            "  1cv8 /sim-make-cf <файл.cf> <каталог модулей>\n"
            "  1cv8 /sim-show <каталог базы | файл.cf> [/db] [/users] [<имя модуля>]\n"
-           "Переменная среды ZARNELL_SIM_OUT_UTF8=1: файл результата в UTF-8 с BOM вместо 1251.\n";
+           "  1cv8 /sim-hang   (ждет без конца; с ZARNELL_SIM_HANG_TRACE=<файл> дописывает в файл точку каждые 100 мс)\n"
+           "Переменная среды ZARNELL_SIM_OUT_UTF8=1: файл результата в UTF-8 с BOM вместо 1251.\n"
+           "ZARNELL_SIM_HANG=<команда> (например UpdateDBCfg): зависнуть на этой команде;\n"
+           "ZARNELL_SIM_CRASH=<команда>: завершиться аварийно на этой команде.\n";
 }
 
 }  // namespace designersim

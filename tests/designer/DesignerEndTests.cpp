@@ -1,0 +1,254 @@
+// How the end of the Designer's process weighs against its result file, the time limit, values
+// that end in backslashes, and the dump folders a clearing refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "tests/designer/DesignerFixture.h"
+
+using designertest::kPassword;
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::Utf8;
+using testsupport::WriteBytes;
+
+namespace {
+
+using JobFunction = void (CMyZarnellDlg::*)();
+
+class DesignerEndTest : public designertest::DesignerTest {
+protected:
+    void EndWith(const std::string& strCommand, const std::string& strEnd) const
+    {
+        WriteBytes(Start("stub-end-" + strCommand + ".txt"), strEnd);
+    }
+    std::string Arg(const std::string& strName) const { return platform::SystemPathForm(Start(strName)); }
+};
+
+bool Holds(const std::string& strText, const std::string& strPart)
+{
+    return strText.find(strPart) != std::string::npos;
+}
+
+TEST_F(DesignerEndTest, AProcessThatDiedFailsItsJobWhateverItsResultFileSays)
+{
+    const struct {
+        const char* pszName;
+        JobFunction job;
+        const char* pszCommand;
+        const char* pszAnswer;  // a result file that passes the job's own test
+        const char* pszEnd;
+        bool bFails;
+        const char* pszSays;
+    } aCases[] = {
+        {"dump, crash", &CMyZarnellDlg::JobDump, "DumpConfigFiles", "", "crash", true, "завершился аварийно"},
+        {"dump, exit 1", &CMyZarnellDlg::JobDump, "DumpConfigFiles", "", "1", true, "завершился с кодом 1:\n"},
+        {"load, exit 3", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "\r\n", "3", true, "завершился с кодом 3:\n"},
+        {"load, crash", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", "crash", true, "завершился аварийно"},
+        {"check, crash", &CMyZarnellDlg::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", "crash", true,
+         "завершился аварийно"},
+        // Marker-judged jobs keep their marker rule for an ordinary exit code.
+        {"check, exit 1", &CMyZarnellDlg::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", "1", false, ""},
+        {"update, exit 2", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Успешно завершено\r\n", "2", false, ""},
+        {"dump, exit 0", &CMyZarnellDlg::JobDump, "DumpConfigFiles", "", "0", false, ""},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        Answer(c.pszCommand, c.pszAnswer);
+        EndWith(c.pszCommand, c.pszEnd);
+        BeginPipeline();
+        (m_dlg.*c.job)();
+        const bool bOk = m_dlg.m_bJobOk;
+        const std::string strLog = EndPipeline();
+        EXPECT_EQ(bOk, !c.bFails) << Utf8(strLog);
+        if (c.bFails) {
+            // The verdict says why and shows the command, password masked.
+            EXPECT_TRUE(Holds(strLog, "Задание не выполнено:\r\nКонфигуратор ")) << Utf8(strLog);
+            std::string strSays = c.pszSays;
+            for (std::size_t nPos = strSays.find('\n'); nPos != std::string::npos; nPos = strSays.find('\n', nPos + 2))
+                strSays.replace(nPos, 1, "\r\n");
+            EXPECT_TRUE(Holds(strLog, strSays)) << Utf8(strLog);
+            EXPECT_TRUE(Holds(strLog, "/P\"****\"")) << Utf8(strLog);
+            EXPECT_FALSE(Holds(strLog, kPassword));
+        } else {
+            EXPECT_TRUE(Holds(strLog, "Задание выполнено успешно.")) << Utf8(strLog);
+        }
+        platform::DeleteFile(Start(std::string("stub-end-") + c.pszCommand + ".txt"));
+    }
+}
+
+TEST_F(DesignerEndTest, ACrashedDesignerRollbackFallsBackToTheFileCopy)
+{
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, *std::make_unique<std::string>()));
+    WriteBytes(Start("base\\1Cv8.1CD"), "changed by a failed job");
+    Answer("RollbackCfg", "Возврат успешно завершен\r\n");
+    EndWith("RollbackCfg", "crash");
+    BeginPipeline();
+    m_dlg.RollbackConfig();
+    const std::string strLog = EndPipeline();
+    EXPECT_TRUE(Holds(strLog, "Восстановление (Rollback) не выполнено:\r\nКонфигуратор завершился аварийно")) << Utf8(strLog);
+    EXPECT_TRUE(Holds(strLog, "Откат базы данных (1cd) выполнен успешно.")) << Utf8(strLog);
+    EXPECT_EQ(ReadBytes(Start("base\\1Cv8.1CD")), "infobase as it was");
+}
+
+TEST_F(DesignerEndTest, AHangingDesignerIsEndedAfterTheLimit)
+{
+    m_dlg.n_timeout = 1;
+    Answer("UpdateDBCfg", "Успешно завершено\r\n");
+    EndWith("UpdateDBCfg", "hang");
+    BeginPipeline();
+    const std::int64_t tStart = platform::CalendarSeconds();
+    m_dlg.JobUpdateDbCfg();
+    const std::int64_t tSpent = platform::CalendarSeconds() - tStart;
+    const bool bOk = m_dlg.m_bJobOk;
+    const std::string strLog = EndPipeline();
+    EXPECT_FALSE(bOk);
+    EXPECT_TRUE(Holds(strLog, "Задание не выполнено:\r\nКонфигуратор не завершился за 1 сек. (параметр n_timeout) и "
+                              "остановлен:\r\n\"")) << Utf8(strLog);
+    EXPECT_TRUE(Holds(strLog, "/P\"****\" /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg")) << Utf8(strLog);
+    EXPECT_LT(tSpent, 30);
+}
+
+TEST_F(DesignerEndTest, ValuesEndingInBackslashesReachTheDesignerWhole)
+{
+    m_dlg.c_pasw = "pw\\\\";
+    m_dlg.c_path_mod = Start("dump") + "\\";
+    m_dlg.JobDump();
+    EXPECT_EQ(Calls(), "DESIGNER|/F" + Arg("base") + "|/NАдминистратор|/Ppw\\\\|/OutDumpCfgFiles.txt|/DumpConfigFiles|" +
+                           Arg("dump") + platform::SystemPathForm("\\") + "|-Module\n")
+        << Utf8(Calls());
+    // Shown masked whole, the doubled backslashes included.
+    EXPECT_TRUE(Holds(m_dlg.m_strCmdLine, "/P\"****\" /Out")) << Utf8(m_dlg.m_strCmdLine);
+}
+
+TEST_F(DesignerEndTest, CommandLinePathsAreInTheSystemsOwnForm)
+{
+    m_dlg.c_path_cfg = Start("new.cf");
+    m_dlg.JobLoadCf();
+    m_dlg.JobDump();
+#ifdef _WIN32
+    EXPECT_TRUE(Holds(Calls(), Start("base") + "|")) << Utf8(Calls());
+#else
+    // The program's own "\" joins mean "/" here, and the Designer gets them so.
+    EXPECT_FALSE(Holds(Calls(), "\\")) << Utf8(Calls());
+#endif
+    EXPECT_TRUE(Holds(Calls(), "|/LoadCfg|" + Arg("new.cf") + "\n")) << Utf8(Calls());
+    EXPECT_TRUE(Holds(Calls(), "|/DumpConfigFiles|" + Arg("dump") + "|-Module\n")) << Utf8(Calls());
+}
+
+// ---- dump folders that are not a dump ----
+
+class RefusedDumpFolderTest : public DesignerEndTest {
+protected:
+    void SetUp() override
+    {
+        DesignerEndTest::SetUp();
+        ASSERT_TRUE(platform::CreateDirectory(Start("bin")));
+        ASSERT_TRUE(platform::CreateDirectory(Start("root")));
+        for (const char* pszFile : {"base\\1Cv8.1CD0", "bin\\1cv8.exe", "root\\file.txt", "Zarnell.ini", "Zarnell.txt"})
+            WriteBytes(Start(pszFile), "kept");
+    }
+    void TearDown() override
+    {
+        platform::faults::SetRootStandIn(std::string());
+        DesignerEndTest::TearDown();
+    }
+    void ExpectEverythingKept() const
+    {
+        EXPECT_EQ(ReadBytes(Start("base\\1Cv8.1CD")), "infobase as it was");
+        for (const char* pszFile : {"base\\1Cv8.1CD0", "bin\\1cv8.exe", "root\\file.txt", "Zarnell.ini", "Zarnell.txt"})
+            EXPECT_TRUE(Exists(Start(pszFile))) << Utf8(pszFile);
+        EXPECT_EQ(platform::GetCurrentDirectory(), m_dlg.m_strStartDir);
+    }
+};
+
+TEST_F(RefusedDumpFolderTest, ClearingRefusesEverySpellingOfAFolderThatIsNoDump)
+{
+    platform::faults::SetRootStandIn(Start("root"));
+    std::string strLinkToBase;
+    std::error_code error;
+    std::filesystem::create_directory_symlink(std::filesystem::u8path(Utf8(platform::SystemPathForm(Start("base")))),
+                                              std::filesystem::u8path(Utf8(platform::SystemPathForm(Start("link")))),
+                                              error);
+    if (!error)
+        strLinkToBase = Start("link");
+    const struct {
+        std::string strDump;
+        const char* pszReason;
+    } aCases[] = {
+        {Start("base"), "каталог файла информационной базы (параметр c_path_1cd)"},
+        {Start("base") + "\\", "каталог файла информационной базы (параметр c_path_1cd)"},
+        {Start("base\\..\\base\\."), "каталог файла информационной базы (параметр c_path_1cd)"},
+        {Start("dump\\..\\base\\\\"), "каталог файла информационной базы (параметр c_path_1cd)"},
+#ifdef _WIN32
+        {Start("BASE"), "каталог файла информационной базы (параметр c_path_1cd)"},
+#endif
+        {strLinkToBase, "каталог файла информационной базы (параметр c_path_1cd)"},
+        {m_dlg.m_strStartDir, "каталог запуска программы"},
+        {Start("."), "каталог запуска программы"},
+        {Start("dump\\.."), "каталог запуска программы"},
+        {Start("bin"), "каталог программы конфигуратора (параметр c_path_exe)"},
+        {Start("root"), "корневой каталог диска или файловой системы"},
+        {Start("root\\"), "корневой каталог диска или файловой системы"},
+    };
+    m_dlg.c_path_exe = Start("bin\\1cv8.exe");
+    for (const auto& c : aCases) {
+        if (c.strDump.empty())
+            continue;
+        SCOPED_TRACE(Utf8(c.strDump));
+        m_dlg.c_path_mod = c.strDump;
+        for (const char* pszMask : {"*.*", "*.txt*"}) {
+            std::string strRefusal;
+            EXPECT_FALSE(m_dlg.ClearDumpFiles(pszMask, strRefusal));
+            EXPECT_EQ(strRefusal, std::string("Каталог выгрузки (параметр c_path_mod) не очищен, это ") + c.pszReason +
+                                      ":\n" + c.strDump + "\n")
+                << Utf8(strRefusal);
+            ExpectEverythingKept();
+        }
+    }
+}
+
+TEST_F(RefusedDumpFolderTest, TheRealRootsAreRoots)
+{
+#ifdef _WIN32
+    EXPECT_TRUE(platform::IsRootFolder("C:\\"));
+    EXPECT_TRUE(platform::IsRootFolder("C:\\Windows\\.."));
+    EXPECT_FALSE(platform::IsRootFolder("C:\\Windows"));
+#else
+    EXPECT_TRUE(platform::IsRootFolder("/"));
+    EXPECT_TRUE(platform::IsRootFolder("/tmp/.."));
+    EXPECT_TRUE(platform::IsRootFolder("\\"));
+    EXPECT_FALSE(platform::IsRootFolder("/tmp"));
+#endif
+    EXPECT_FALSE(platform::IsRootFolder(Start("root")));
+    EXPECT_FALSE(platform::IsRootFolder(Start("no such folder")));
+}
+
+TEST_F(RefusedDumpFolderTest, JobsWithARefusedFolderFailWithoutStartingTheDesigner)
+{
+    m_dlg.c_path_mod = Start("base");
+    for (JobFunction job : {&CMyZarnellDlg::JobDump, &CMyZarnellDlg::JobLoadFiles}) {
+        ClearCalls();
+        BeginPipeline();
+        (m_dlg.*job)();
+        const bool bOk = m_dlg.m_bJobOk;
+        const std::string strLog = EndPipeline();
+        EXPECT_FALSE(bOk);
+        EXPECT_EQ(strLog, "Задание не выполнено:\r\nКаталог выгрузки (параметр c_path_mod) не очищен, это каталог файла "
+                          "информационной базы (параметр c_path_1cd):\r\n" + Start("base") + "\r\n")
+            << Utf8(strLog);
+        EXPECT_EQ(Calls(), "");
+        ExpectEverythingKept();
+    }
+    // From a button the same reason is shown as a failed job.
+    m_dlg.JobDump();
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_TRUE(Holds(m_ui.m_aBoxes[0].strText, "не очищен")) << Utf8(m_ui.m_aBoxes[0].strText);
+    EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));
+    ExpectEverythingKept();
+}
+
+}  // namespace
