@@ -67,25 +67,37 @@ std::vector<Line> SplitLines(const std::string& strBytes, GoldenForm form)
     return aLines;
 }
 
-bool IsUtf8(const std::string& strBytes)
+// The code points of valid UTF-8, or nothing when the bytes are no UTF-8.
+bool DecodeUtf8(const std::string& strBytes, std::vector<char32_t>& aCodes)
 {
     for (std::size_t i = 0; i < strBytes.size();) {
         const unsigned char ch = static_cast<unsigned char>(strBytes[i]);
         const std::size_t nTrail = ch < 0x80 ? 0 : (ch >> 5) == 0x6 ? 1 : (ch >> 4) == 0xE ? 2 : (ch >> 3) == 0x1E ? 3 : 9;
         if (nTrail == 9 || i + nTrail >= strBytes.size())
             return false;
+        char32_t code = nTrail == 0 ? ch : ch & (0x3F >> nTrail);
         for (std::size_t n = 1; n <= nTrail; ++n) {
-            if ((static_cast<unsigned char>(strBytes[i + n]) & 0xC0) != 0x80)
+            const unsigned char chTrail = static_cast<unsigned char>(strBytes[i + n]);
+            if ((chTrail & 0xC0) != 0x80)
                 return false;
+            code = (code << 6) | (chTrail & 0x3F);
         }
+        aCodes.push_back(code);
         i += nTrail + 1;
     }
     return true;
 }
 
-std::string Escaped(unsigned nUnit, GoldenForm form)
+// A character a reader sees as itself: not a control, not a space of another width, no mark.
+bool IsPlain(char32_t code)
 {
-    switch (nUnit) {
+    return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) && code != 0xA0 && code != 0xAD &&
+           code != 0xFEFF && !(code >= 0xD800 && code < 0xE000) && code != '\\' && code != '"';
+}
+
+std::string Escaped(char32_t code, const char* pszFormat)
+{
+    switch (code) {
     case '\r':
         return "\\r";
     case '\n':
@@ -99,47 +111,50 @@ std::string Escaped(unsigned nUnit, GoldenForm form)
     default:
         break;
     }
-    if (nUnit >= 0x20 && nUnit < 0x7F)
-        return std::string(1, static_cast<char>(nUnit));
     char szCode[16];
-    std::snprintf(szCode, sizeof szCode, form == GoldenForm::Bytes ? "\\x%02X" : "\\u%04X", nUnit);
+    std::snprintf(szCode, sizeof szCode, pszFormat, static_cast<unsigned>(code));
     return szCode;
 }
 
-// The line as a quoted literal: printable ASCII as it is, everything else escaped; when it holds
-// other characters, the line once more as text (UTF-8 or 1251, whichever it is).
+std::string AsUtf8(char32_t code)
+{
+    return platform::Utf16ToUtf8(code < 0x10000 ? std::u16string(1, static_cast<char16_t>(code))
+                                                : std::u16string{static_cast<char16_t>(0xD7C0 + (code >> 10)),
+                                                                 static_cast<char16_t>(0xDC00 | (code & 0x3FF))});
+}
+
+// The line as a quoted literal with its form: characters a reader can see are shown as they are,
+// CR, LF, tab, controls, invisible spaces, marks and undecodable bytes as escapes. A byte text
+// that is valid UTF-8 is shown as UTF-8, any other as 1251.
 std::string Shown(const std::string& strLine, GoldenForm form)
 {
-    const std::size_t nUnit = UnitSize(form);
     std::string strLiteral = "\"";
-    bool bOnlyAscii = true;
-    std::u16string strWide;
-    std::size_t nAt = 0;
-    for (; nAt + nUnit <= strLine.size(); nAt += nUnit) {
-        const unsigned nCode = UnitAt(strLine, nAt, form);
-        bOnlyAscii = bOnlyAscii && nCode < 0x80;
-        strWide += static_cast<char16_t>(nCode);
-        strLiteral += Escaped(nCode, form);
+    const char* pszForm = "ASCII";
+    std::vector<char32_t> aCodes;
+    if (form != GoldenForm::Bytes) {
+        pszForm = form == GoldenForm::Utf16Le ? "UTF-16 LE" : "UTF-16 BE";
+        std::size_t nAt = 0;
+        for (; nAt + 2 <= strLine.size(); nAt += 2) {
+            const unsigned nUnit = UnitAt(strLine, nAt, form);
+            strLiteral += IsPlain(nUnit) ? AsUtf8(nUnit) : Escaped(nUnit, "\\u%04X");
+        }
+        if (nAt < strLine.size())  // the odd byte at the end
+            strLiteral += Escaped(static_cast<unsigned char>(strLine[nAt]), "\\x%02X");
+    } else if (DecodeUtf8(strLine, aCodes)) {
+        for (char32_t code : aCodes) {
+            if (code >= 0x80)
+                pszForm = "UTF-8";
+            strLiteral += IsPlain(code) ? AsUtf8(code) : Escaped(code, code < 0x80 ? "\\x%02X" : "\\u%04X");
+        }
+    } else {
+        pszForm = "1251";
+        for (char ch : strLine) {
+            const unsigned char byte = static_cast<unsigned char>(ch);
+            const char32_t code = platform::Cp1251ToCodePoint(byte);
+            strLiteral += byte != 0x98 && IsPlain(code) ? AsUtf8(code) : Escaped(byte, "\\x%02X");
+        }
     }
-    for (; nAt < strLine.size(); ++nAt) {  // the odd byte of UTF-16
-        strLiteral += Escaped(static_cast<unsigned char>(strLine[nAt]), GoldenForm::Bytes);
-        bOnlyAscii = false;
-    }
-    strLiteral += "\"";
-    if (bOnlyAscii)
-        return strLiteral;
-    std::string strText;
-    if (form != GoldenForm::Bytes)
-        strText = platform::Utf16ToUtf8(strWide);
-    else if (IsUtf8(strLine))
-        strText = strLine;
-    else
-        strText = platform::Cp1251ToUtf8(strLine);
-    std::string strVisible;
-    for (char ch : strText)
-        strVisible += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
-    const char* pszAs = form != GoldenForm::Bytes ? "UTF-16" : IsUtf8(strLine) ? "UTF-8" : "1251";
-    return strLiteral + "\n                        as " + pszAs + ": " + strVisible;
+    return strLiteral + "\"  (" + pszForm + ")";
 }
 
 std::string Numbered(const char* pszSide, std::size_t nLine, const std::string& strShown)

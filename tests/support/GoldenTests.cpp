@@ -27,21 +27,28 @@ TEST(Golden, LineEndDifferenceIsShownOnBothSides)
     const std::string strMessage = result.message();
     EXPECT_NE(strMessage.find("from byte 8 on, in line 2 (actual 16 bytes, expected 17)"), std::string::npos)
         << strMessage;
-    EXPECT_NE(strMessage.find("both     line    1 | \"one\\r\\n\""), std::string::npos) << strMessage;
+    EXPECT_NE(strMessage.find("both     line    1 | \"one\\r\\n\"  (ASCII)"), std::string::npos) << strMessage;
     EXPECT_NE(strMessage.find("expected line    2 | \"two\\r\\n\""), std::string::npos) << strMessage;
     EXPECT_NE(strMessage.find("actual   line    2 | \"two\\n\""), std::string::npos) << strMessage;
 }
 
-// 1251 bytes are shown as codes and once more as text; a shorter side ends visibly.
-TEST(Golden, NonAsciiBytesAreCodesAndText)
+// A 1251 line is shown as its text (the message is UTF-8), with the bytes that show nothing as
+// codes; a UTF-8 line as UTF-8; a shorter side ends visibly.
+TEST(Golden, TextIsShownInItsFormAndInvisibleBytesAsCodes)
 {
-    const ::testing::AssertionResult result = SameBytes("\xC0\r\n", "\xC0\r\n\xC1");
+    ::testing::AssertionResult result = SameBytes("\xC0\r\n", "\xC0\r\n\xC1\xA0\x98\x01");
     ASSERT_FALSE(result);
-    const std::string strMessage = result.message();
-    EXPECT_NE(strMessage.find("expected line    2 | \"\\xC1\"\n                        as 1251: \xD0\x91"),
-              std::string::npos)
+    std::string strMessage = result.message();
+    EXPECT_NE(strMessage.find("both     line    1 | \"\xD0\x90\\r\\n\"  (1251)"), std::string::npos) << strMessage;
+    EXPECT_NE(strMessage.find("expected line    2 | \"\xD0\x91\\xA0\\x98\\x01\"  (1251)"), std::string::npos)
         << strMessage;
     EXPECT_NE(strMessage.find("actual   line    2 | <end>"), std::string::npos) << strMessage;
+
+    result = SameBytes("\xEF\xBB\xBF\xD0\x90\r\n", "\xEF\xBB\xBF\xD0\x91\r\n");
+    ASSERT_FALSE(result);
+    strMessage = result.message();
+    EXPECT_NE(strMessage.find("actual   line    1 | \"\\uFEFF\xD0\x90\\r\\n\"  (UTF-8)"), std::string::npos)
+        << strMessage;
 }
 
 TEST(Golden, Utf16LinesAreShownByUnits)
@@ -50,7 +57,8 @@ TEST(Golden, Utf16LinesAreShownByUnits)
     const std::string strActual("\x11\x04\r\0\n\0", 6);
     const ::testing::AssertionResult result = SameBytes(strActual, strExpected, GoldenForm::Utf16Le);
     ASSERT_FALSE(result);
-    EXPECT_NE(std::string(result.message()).find("actual   line    1 | \"\\u0411\\r\\n\""), std::string::npos)
+    EXPECT_NE(std::string(result.message()).find("actual   line    1 | \"\xD0\x91\\r\\n\"  (UTF-16 LE)"),
+              std::string::npos)
         << result.message();
 }
 
