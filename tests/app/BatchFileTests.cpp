@@ -6,8 +6,10 @@
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/support/Golden.h"
 
 using testsupport::Exists;
+using testsupport::MatchesGolden;
 using testsupport::ReadBytes;
 using testsupport::Utf8;
 
@@ -19,11 +21,8 @@ TEST_F(BatchFileTest, FourLinesInTheOemCodePageSeparatedByLfOnly)
 {
     m_dlg.m_strStartDir = "C:\\Работа";
     m_dlg.MakeBatchFile();
-    EXPECT_EQ(ReadBytes(Start("Zarnell.bat")),
-              "@echo off\n"
-              "cd /D \"C:\\\x90\xA0\xA1\xAE\xE2\xA0\" || exit /b 1\n"
-              "Zarnell.exe /p \"Zarnell.ini\"\n"
-              "if errorlevel 1 ( start Zarnell.txt )");
+    // The golden file is in OEM 866, as the interpreter reads it.
+    EXPECT_TRUE(MatchesGolden(ReadBytes(Start("Zarnell.bat")), "app/data/batch-cyrillic-folder.bat"));
     EXPECT_EQ(m_dlg.m_strCmdLine, "@echo off\r\ncd /D \"C:\\Работа\" || exit /b 1\r\nZarnell.exe /p \"Zarnell.ini\"\r\n"
                                   "if errorlevel 1 ( start Zarnell.txt )");
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
@@ -63,11 +62,7 @@ TEST_F(BatchFileTest, FolderAndNameAreQuotedAndPercentIsDoubled)
     m_dlg.m_strStartDir = "C:\\Tom & Jerry\\100%";
     m_dlg.m_strProjectFile = "my %USERNAME% & co.ini";
     m_dlg.MakeBatchFile();
-    EXPECT_EQ(ReadBytes(Start("my %USERNAME% & co.bat")),
-              "@echo off\n"
-              "cd /D \"C:\\Tom & Jerry\\100%%\" || exit /b 1\n"
-              "Zarnell.exe /p \"my %%USERNAME%% & co.ini\"\n"
-              "if errorlevel 1 ( start Zarnell.txt )");
+    EXPECT_TRUE(MatchesGolden(ReadBytes(Start("my %USERNAME% & co.bat")), "app/data/batch-quoted.bat"));
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
 }
 
@@ -96,9 +91,8 @@ TEST_F(BatchFileTest, ExistingFileIsReplaced)
 {
     testsupport::WriteBytes(Start("Zarnell.bat"), std::string(500, 'x'));
     m_dlg.MakeBatchFile();
-    EXPECT_EQ(ReadBytes(Start("Zarnell.bat")), "@echo off\ncd /D \"" + platform::Cp1251ToOem866(m_dlg.m_strStartDir) +
-                                                   "\" || exit /b 1\nZarnell.exe /p \"Zarnell.ini\"\n"
-                                                   "if errorlevel 1 ( start Zarnell.txt )");
+    EXPECT_TRUE(MatchesGolden(ReadBytes(Start("Zarnell.bat")), "app/data/batch-start-folder.bat",
+                              {{"START_DIR", platform::Cp1251ToOem866(m_dlg.m_strStartDir)}}));
 }
 
 TEST_F(BatchFileTest, FileThatCannotBeCreatedIsReportedAsZarnellBat)

@@ -13,11 +13,13 @@
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/app/PipelineText.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TestSupport.h"
 
 using pipelinetest::EveryLineBreakIsCrLf;
 using pipelinetest::WithoutTimes;
 using testsupport::Exists;
+using testsupport::MatchesGolden;
 using testsupport::ReadBytes;
 using testsupport::Utf8;
 using testsupport::WriteBytes;
@@ -184,15 +186,11 @@ protected:
         return bDatabase ? strText.substr(nDatabase, nEnd - nDatabase) : strText.substr(nConfig, nDatabase - nConfig);
     }
 
+    // The head line of a job in a log without times; the whole logs are golden files in data/.
     static std::string Header(int nJob, const char* pszTitle)
     {
         return "\r\n" + std::to_string(nJob) + ") hh:mm:ss" + pszTitle + "\r\n";
     }
-    static std::string Applied(const std::string& strFile)
-    {
-        return "\r\n" + strFile + "\r\nЗавершено (hours: hh, mins: mm, secs: ss), статус: успех\r\n";
-    }
-    std::string CopyLine() const { return "Создана резервная копия базы:\r\n" + Infobase() + "0\r\n"; }
 
     testsupport::CTempDir m_start{"pipeline"};
     testsupport::CCurrentDir m_current{m_start.Path()};
@@ -200,13 +198,9 @@ protected:
     std::string m_strInfobaseBefore;
 };
 
-const char kSuccess[] = "Задание выполнено успешно.";
-const char kDumpTitle[] = " Выгрузить файлы конфигурации...";
-const char kInsertTitle[] = " Изменить файлы конфигурации...";
 const char kLoadTitle[] = " Загрузить файлы конфигурации...";
 const char kCheckTitle[] = " Синтаксическая проверка модулей";
 const char kUpdateTitle[] = " Обновить конфигурацию базы данных";
-const char kSucceeded[] = "\r\nПрограмма завершилась с кодом 0 (успех) --- hh:mm:ss ---\r\n";
 const char kFailed[] = "\r\nПрограмма завершилась с кодом 1 (ошибка) --- hh:mm:ss ---\r\n";
 
 // Both forms of result files that platform versions write.
@@ -221,12 +215,7 @@ TEST_P(SimPipelineEncodingTest, JobsOneToFiveChangeTheDatabaseConfiguration)
     EXPECT_EQ(RunUnattended(), 0);
 
     const std::string strLog = Log();
-    EXPECT_EQ(WithoutTimes(strLog), Header(1, kDumpTitle) + kSuccess + Header(2, kInsertTitle) + kSuccess + "\r\n" +
-                                        Applied(std::string(kOrderModule) + ".txt") +
-                                        Applied(std::string(kLogModule) + ".txt") + Header(3, kLoadTitle) +
-                                        CopyLine() + kSuccess + Header(4, kCheckTitle) + kSuccess +
-                                        Header(5, kUpdateTitle) + kSuccess + kSucceeded)
-        << Utf8(strLog);
+    EXPECT_TRUE(MatchesGolden(WithoutTimes(strLog), "app/data/log-sim-jobs-1-to-5.txt", {{"INFOBASE", Infobase()}}));
     EXPECT_TRUE(EveryLineBreakIsCrLf(strLog));
     EXPECT_EQ(strLog.find(kPassword), std::string::npos);
 
@@ -279,10 +268,7 @@ TEST_P(SimPipelineEncodingTest, WrongPasswordFailsTheDumpWithoutRollback)
 {
     WriteProject({OrderTask()}, "11111", "не тот");
     EXPECT_EQ(RunUnattended(), 1);
-    EXPECT_EQ(WithoutTimes(Log()), Header(1, kDumpTitle) +
-                                       "Задание не выполнено:\r\nИдентификация пользователя не выполнена\r\n" +
-                                       kFailed)
-        << Utf8(Log());
+    EXPECT_TRUE(MatchesGolden(WithoutTimes(Log()), "app/data/log-sim-wrong-password.txt"));
     EXPECT_FALSE(Exists(Infobase() + "0"));
     EXPECT_EQ(ReadBytes(Infobase()), m_strInfobaseBefore);
 }
@@ -298,14 +284,8 @@ TEST_F(SimPipelineTest, ModulesThatHoldEveryBlockStopTheRunAfterJobTwo)
 
     EXPECT_EQ(RunUnattended(), 0);
     const std::string strLog = Log();
-    EXPECT_EQ(WithoutTimes(strLog),
-              Header(1, kDumpTitle) + kSuccess + Header(2, kInsertTitle) + kSuccess + "\r\n" + "\r\n" + kOrderModule +
-                  ".txt\r\nЗамена не требуется, найден хэш " + ModuleFingerprint(kOrderCode) +
-                  "\r\nЗавершено (hours: hh, mins: mm, secs: ss), статус: успех\r\n" + "\r\n" + kLogModule +
-                  ".txt\r\nЗамена не требуется, найден хэш " + ModuleFingerprint(kLogCode) +
-                  "\r\nЗавершено (hours: hh, mins: mm, secs: ss), статус: успех\r\n" + Header(3, kLoadTitle) +
-                  "Изменение конфигурации не требуется, программа остановлена.\r\n" + kSucceeded)
-        << Utf8(strLog);
+    EXPECT_TRUE(MatchesGolden(WithoutTimes(strLog), "app/data/log-sim-blocks-in-place.txt",
+                              {{"ORDER_HASH", ModuleFingerprint(kOrderCode)}, {"LOG_HASH", ModuleFingerprint(kLogCode)}}));
     EXPECT_EQ(ReadBytes(Infobase()), strInfobase);
     // The unattended run does not save again: the switches stay on in the project file.
     EXPECT_NE(ReadBytes(Start("x.ini")).find("b_load=1\r\nb_check=1\r\nb_update=1\r\n"), std::string::npos);
@@ -341,14 +321,7 @@ TEST_F(SimPipelineTest, FailedInsertionPutsTheModuleBackupsBack)
     EXPECT_EQ(RunUnattended(), 1);
 
     const std::string strLog = Log();
-    EXPECT_EQ(WithoutTimes(strLog), Header(1, kDumpTitle) + kSuccess + Header(2, kInsertTitle) +
-                                        "Задание не выполнено:\r\n" + Applied(std::string(kOrderModule) + ".txt") +
-                                        "\r\n" + kLogModule +
-                                        ".txt\r\nОшибка: не найдена строка 1\r\n"
-                                        "Завершено (hours: hh, mins: mm, secs: ss), статус: ошибка\r\n"
-                                        "\r\nОткат изменений...\r\nОткат изменений выполнен успешно.\r\n" +
-                                        kFailed)
-        << Utf8(strLog);
+    EXPECT_TRUE(MatchesGolden(WithoutTimes(strLog), "app/data/log-sim-failed-insertion.txt"));
     // The changed module is as the Designer dumped it, and no backup is left.
     EXPECT_EQ(ReadBytes(Dump(std::string(kOrderModule) + ".txt")), Module(kOrderText));
     EXPECT_FALSE(Exists(Dump(std::string(kOrderModule) + ".txt0")));

@@ -6,8 +6,10 @@
 
 #include "platform/Codepage.h"
 #include "tests/patch/PatchFixture.h"
+#include "tests/support/Golden.h"
 
 using patchtest::kUtf8Mark;
+using testsupport::GoldenForm;
 using testsupport::Utf8;
 
 namespace {
@@ -48,8 +50,15 @@ struct FormCase {
     const char* szName;
     std::string strLineEnd;                            // line end of the module as found
     std::function<std::string(const std::string&)> in;   // UTF-8 text → the file as found
-    std::function<std::string(const std::string&)> out;  // UTF-8 text → the file as rewritten
+    GoldenForm form;                                     // the form of the file as rewritten
 };
+
+// The module as rewritten, with the block after line 4: the golden file data/patched-<case>.txt,
+// its marker line {{MARKER}}.
+std::string PatchedGolden(const FormCase& c)
+{
+    return std::string("patch/data/patched-") + c.szName + ".txt";
+}
 
 void PrintTo(const FormCase& c, std::ostream* pOut)
 {
@@ -57,18 +66,12 @@ void PrintTo(const FormCase& c, std::ostream* pOut)
 }
 
 const FormCase kForms[] = {
-    {"Utf8WithMark", "\r\n", [](const std::string& s) { return kUtf8Mark + s; },
-     [](const std::string& s) { return kUtf8Mark + s; }},
-    {"Utf8WithoutMarkLf", "\n", [](const std::string& s) { return s; },
-     [](const std::string& s) { return kUtf8Mark + s; }},
-    {"Cp1251", "\r\n", [](const std::string& s) { return platform::Utf8ToCp1251(s); },
-     [](const std::string& s) { return platform::Utf8ToCp1251(s); }},
-    {"Utf16LeWithMark", "\r\n", [](const std::string& s) { return "\xFF\xFE" + Utf16(s, true); },
-     [](const std::string& s) { return "\xFF\xFE" + Utf16(s, true); }},
-    {"Utf16BeWithMarkLf", "\n", [](const std::string& s) { return "\xFE\xFF" + Utf16(s, false); },
-     [](const std::string& s) { return "\xFE\xFF" + Utf16(s, false); }},
-    {"Utf16LeWithoutMark", "\r\n", [](const std::string& s) { return Utf16(s, true); },
-     [](const std::string& s) { return Utf16(s, true); }},
+    {"Utf8WithMark", "\r\n", [](const std::string& s) { return kUtf8Mark + s; }, GoldenForm::Bytes},
+    {"Utf8WithoutMarkLf", "\n", [](const std::string& s) { return s; }, GoldenForm::Bytes},
+    {"Cp1251", "\r\n", [](const std::string& s) { return platform::Utf8ToCp1251(s); }, GoldenForm::Bytes},
+    {"Utf16LeWithMark", "\r\n", [](const std::string& s) { return "\xFF\xFE" + Utf16(s, true); }, GoldenForm::Utf16Le},
+    {"Utf16BeWithMarkLf", "\n", [](const std::string& s) { return "\xFE\xFF" + Utf16(s, false); }, GoldenForm::Utf16Be},
+    {"Utf16LeWithoutMark", "\r\n", [](const std::string& s) { return Utf16(s, true); }, GoldenForm::Utf16Le},
 };
 
 class Lossless : public patchtest::PatchTest, public ::testing::WithParamInterface<FormCase> {};
@@ -86,11 +89,9 @@ TEST_P(Lossless, PatchedInPlaceOtherBytesKept)
     Apply();
     ASSERT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(m_task.m_strLog);
     const std::string strActual = ReadModule(kModuleName);
-    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
-        std::vector<std::string> aLines = kLines;
-        aLines.insert(aLines.begin() + 4, platform::Cp1251ToUtf8(strMarker + "\r\n" + kCode));
-        return c.out(Join(aLines, "\r\n"));
-    }, kCode));
+    EXPECT_TRUE(testsupport::SameBytes(strActual, Expected(strActual, [&](const std::string& strMarker) {
+        return testsupport::GoldenBytes(PatchedGolden(c), {{"MARKER", strMarker}}, c.form);
+    }, kCode), c.form)) << PatchedGolden(c);
     EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal);
 
     m_task.m_strLog.clear();

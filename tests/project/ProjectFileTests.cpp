@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "base/TextValues.h"
 #include "tests/project/LongFolderChain.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TestSupport.h"
 #include "ui/resource.h"
 
@@ -27,20 +28,18 @@
 using testsupport::CCurrentDir;
 using testsupport::CTempDir;
 using testsupport::Exists;
+using testsupport::GoldenBytes;
+using testsupport::MatchesGolden;
 using testsupport::ReadBytes;
 using testsupport::Utf8;
 using testsupport::WriteBytes;
 
 namespace {
 
-const char* const kNewProject = "[header]\r\nver=1.0.0.1\r\n\r\n";
-
-std::string DefaultValues(const std::string& strDumpDir)
-{
-    return "[values]\r\nc_path_exe=\r\nc_path_1cd=\r\nc_path_mod=" + strDumpDir +
-           "\r\nc_path_cfg=\r\nc_name=\r\nc_pasw=\r\n"
-           "b_dump=0\r\nb_insert=0\r\nb_load=0\r\nb_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n";
-}
+// The file a start without a project writes, and the same file after its first save (with the
+// default settings and {{DUMP_DIR}} for the dump folder).
+const char kNewProject[] = "project/data/new-project.ini";
+const char kNewProjectSaved[] = "project/data/new-project-saved.ini";
 
 std::string NotFoundMessage(const std::string& strName)
 {
@@ -105,7 +104,7 @@ TEST_F(ProjectFileTest, NoProjectFileCreatesTheHeaderAndTakesDefaults)
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("Zarnell.ini"));
     EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgOk));
-    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), kNewProject);
+    EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("Zarnell.ini")), kNewProject));
     EXPECT_FALSE(Exists(InStart("Zarnell.ini0"))) << "nothing to keep of a missing file";
     EXPECT_EQ(m_window.m_strCaption, "Zarnell [Zarnell.ini]");
     EXPECT_EQ(Dlg().m_strStartDir, m_strStartDir);
@@ -126,7 +125,8 @@ TEST_F(ProjectFileTest, FirstSaveOfANewProjectWritesTheFixedLayout)
 {
     Dlg().LoadProject();
     Dlg().SaveProject(false);
-    EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))), Utf8(kNewProject + DefaultValues(InStart("_Modules"))));
+    EXPECT_TRUE(
+        MatchesGolden(ReadBytes(InStart("Zarnell.ini")), kNewProjectSaved, {{"DUMP_DIR", InStart("_Modules")}}));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(Utf8(m_strStartDir) + "/_Modules")));
     // The placeholders were turned back into empty members, not only into empty values.
     EXPECT_EQ(Dlg().c_path_exe, "");
@@ -141,7 +141,7 @@ TEST_F(ProjectFileTest, EmptyFileIsReplacedLikeAMissingOne)
     Dlg().LoadProject();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("x.ini"));
-    EXPECT_EQ(ReadBytes(InStart("x.ini")), kNewProject);
+    EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("x.ini")), kNewProject));
     EXPECT_FALSE(Exists(InStart("x.ini0")));
     EXPECT_EQ(m_window.m_strCaption, "Zarnell [x.ini]");
 }
@@ -173,15 +173,8 @@ TEST_F(ProjectFileTest, SettingsAreReadTrimmedAndWrittenBackTrimmed)
     EXPECT_EQ(Dlg().b_loadcf, 1);
 
     Dlg().SaveProject(false);
-    EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))),
-              Utf8("[values]\r\n"
-                   "c_path_exe=C:\\x\\1cv8.exe\r\n"
-                   "c_path_1cd=D:\\base\\1Cv8.1CD\r\n"
-                   "c_path_mod=" + m_strStartDir + "\\dump\r\n"
-                   "c_path_cfg=C:\\cf\\new.cf\r\n"
-                   "c_name=Администратор\r\n"
-                   "c_pasw=secret pass\r\n"
-                   "b_dump=1\r\nb_insert=1\r\nb_load=5\r\nb_check=0\r\nb_update=-1\r\nb_loadcf=1\r\n\r\n"));
+    EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("Zarnell.ini")), "project/data/trimmed-settings.ini",
+                              {{"START_DIR", m_strStartDir}}));
 }
 
 // The Designer's time limit has no box: the file holds it, and every save keeps it where it stands.
@@ -225,13 +218,8 @@ TEST_F(ProjectFileTest, SaveKeepsTheOrderOfTheFileAndAppendsNewKeys)
     Dlg().LoadProject();
     Dlg().b_check = 1;
     Dlg().SaveProject(false);
-    EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))),
-              Utf8(";mine\r\n\r\n[file]\r\n1=a.txt\r\n\r\n"
-                   "[values]\r\nb_load=1\r\nC_NAME=u\r\n"
-                   "c_path_exe=\r\nc_path_1cd=\r\nc_path_mod=" + InStart("_Modules") +
-                   "\r\nc_path_cfg=\r\nc_pasw=\r\n"
-                   "b_dump=0\r\nb_insert=0\r\nb_check=1\r\nb_update=0\r\nb_loadcf=0\r\n\r\n"
-                   "[str1]\r\n1=x\r\n\r\n"));
+    EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("Zarnell.ini")), "project/data/keeps-order.ini",
+                              {{"START_DIR", m_strStartDir}}));
 }
 
 TEST_F(ProjectFileTest, PlaceholderTypedIntoTheBoxesIsSavedEmpty)
@@ -324,8 +312,7 @@ TEST_F(ProjectFileTest, RejectedLineKeepsTheOriginalBesideTheNewFile)
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("Zarnell.ini"));
     EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), strOriginal);
-    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")),
-              "[values]\r\nc_name=Admin\r\n\r\n[file]\r\n1=a.txt\r\n\r\n[header]\r\nver=1.0.0.1\r\n\r\n");
+    EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("Zarnell.ini")), "project/data/rejected-line-shortened.ini"));
     EXPECT_EQ(Dlg().c_name, "Admin");
 
     // The next start reads the shortened file in full: no message, and the kept copy stays the
@@ -346,7 +333,8 @@ TEST_F(ProjectFileTest, FileWithoutSectionsIsKeptToo)
     Dlg().LoadProject();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), strOriginal);
-    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), std::string(";only notes\r\n\r\n") + kNewProject);
+    EXPECT_TRUE(
+        testsupport::SameBytes(ReadBytes(InStart("Zarnell.ini")), ";only notes\r\n\r\n" + GoldenBytes(kNewProject)));
 }
 
 TEST_F(ProjectFileTest, ReadableFileLeavesAnEarlierCopyAlone)
@@ -373,11 +361,11 @@ TEST_F(ProjectFileTest, StartDirectoryLongerThanTheOldBufferIsKeptWhole)
     Dlg().LoadProject();
     EXPECT_EQ(Dlg().m_strStartDir, strLongStart);
     EXPECT_EQ(Dlg().c_path_mod, strLongStart + "\\_Modules");
-    EXPECT_EQ(ReadBytes(strLongStart + "\\Zarnell.ini"), kNewProject);
+    EXPECT_TRUE(MatchesGolden(ReadBytes(strLongStart + "\\Zarnell.ini"), kNewProject));
     Dlg().SaveProject(false);
     EXPECT_TRUE(Exists(strLongStart + "\\_Modules"));
-    EXPECT_EQ(Utf8(ReadBytes(strLongStart + "\\Zarnell.ini")),
-              Utf8(kNewProject + DefaultValues(strLongStart + "\\_Modules")));
+    EXPECT_TRUE(MatchesGolden(ReadBytes(strLongStart + "\\Zarnell.ini"), kNewProjectSaved,
+                              {{"DUMP_DIR", strLongStart + "\\_Modules"}}));
 }
 
 }  // namespace
