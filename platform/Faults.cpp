@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/Platform.h"
+
 namespace platform {
 
 // Sets the error indicator of a stream, so that an injected failure reads as a real one to ferror.
@@ -113,9 +115,12 @@ void SetRootStandIn(const std::string& strFolder)
     State().strRootStandIn = strFolder;
 }
 
-const std::string& RootStandIn()
+bool IsRootStandIn(const std::string& strPath)
 {
-    return State().strRootStandIn;
+    const std::string& strStandIn = State().strRootStandIn;
+    FolderId folder;
+    FolderId standIn;
+    return !strStandIn.empty() && GetFolderId(strPath, folder) && GetFolderId(strStandIn, standIn) && folder == standIn;
 }
 
 bool ShouldFail(Operation op)

@@ -48,7 +48,8 @@ void CountPause();
 // A folder that IsRootFolder takes for a root (as well as the real ones), so that refusing a root
 // can be shown on a folder of the test's own; empty (the default) for none.
 void SetRootStandIn(const std::string& strFolder);
-const std::string& RootStandIn();
+// True when a stand-in is set and strPath names the same folder.
+bool IsRootStandIn(const std::string& strPath);
 
 // Called by the platform implementation at the start of each operation: counts the call and
 // answers whether it must fail.
@@ -64,5 +65,8 @@ bool ShouldFail(Operation op);
 std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile);
 bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile);
 bool WriteChunk(const std::string& strBytes, std::FILE* pFile);
+// Copies the rest of pFrom to pTo through the two above, so that a copy can also fail half way, as
+// it does when the disk fills up. False when a read or a write failed.
+bool CopyChunks(std::FILE* pFrom, std::FILE* pTo);
 
 }  // namespace platform

@@ -24,6 +24,18 @@ bool ReadWholeFile(const std::string& strPath, std::string& strBytes)
     return true;
 }
 
+bool CopyChunks(std::FILE* pFrom, std::FILE* pTo)
+{
+    char buffer[65536];
+    for (;;) {
+        const std::size_t nRead = ReadChunk(buffer, sizeof buffer, pFrom);
+        if (nRead > 0 && !WriteChunk(buffer, nRead, pTo))
+            return false;
+        if (nRead < sizeof buffer)
+            return std::feof(pFrom) && !std::ferror(pFrom);
+    }
+}
+
 bool WriteWholeFile(const std::string& strPath, const std::string& strBytes)
 {
     FilePtr pFile = OpenFile(strPath, "wb");

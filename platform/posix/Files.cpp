@@ -133,20 +133,6 @@ int RenameNoReplace(const std::string& strFrom, const std::string& strTo)
     return rename(strFrom.c_str(), strTo.c_str()) == 0 ? 0 : errno;
 }
 
-// Through the chunk functions of the test seam, so that a copy can also fail half way, as it does
-// when the disk fills up.
-bool CopyBytes(std::FILE* pFrom, std::FILE* pTo)
-{
-    char buffer[65536];
-    for (;;) {
-        const std::size_t nRead = ReadChunk(buffer, sizeof buffer, pFrom);
-        if (nRead > 0 && !WriteChunk(buffer, nRead, pTo))
-            return false;
-        if (nRead < sizeof buffer)
-            return std::feof(pFrom) && !std::ferror(pFrom);
-    }
-}
-
 }  // namespace
 
 FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share)
@@ -180,7 +166,7 @@ bool CopyFile(const std::string& strFrom, const std::string& strTo)
         return false;
     struct stat target {};
     const bool bRegular = fstat(fileno(pTo.get()), &target) == 0 && S_ISREG(target.st_mode);
-    const bool bCopied = CopyBytes(pFrom.get(), pTo.get());
+    const bool bCopied = CopyChunks(pFrom.get(), pTo.get());
     if (std::fclose(pTo.release()) == 0 && bCopied)
         return true;
     // A target cut short would read as a whole file (a load copy the Designer loads, a copy of

@@ -17,21 +17,9 @@ bool GetFolderId(const std::string& strPath, FolderId& id)
     return true;
 }
 
-namespace {
-
-bool IsRootStandIn(const std::string& strPath)
-{
-    const std::string& strStandIn = faults::RootStandIn();
-    FolderId folder;
-    FolderId standIn;
-    return !strStandIn.empty() && GetFolderId(strPath, folder) && GetFolderId(strStandIn, standIn) && folder == standIn;
-}
-
-}  // namespace
-
 bool IsRootFolder(const std::string& strPath)
 {
-    if (IsRootStandIn(strPath))
+    if (faults::IsRootStandIn(strPath))
         return true;
     // Only the root is its own parent; ".." after a link is the parent of the link's target.
     FolderId folder;

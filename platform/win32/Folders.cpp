@@ -59,21 +59,9 @@ bool GetFolderId(const std::string& strPath, FolderId& id)
     return !strPath.empty() && IdOfHandle(OpenFolder(Wide(strPath)), id);
 }
 
-namespace {
-
-bool IsRootStandIn(const std::string& strPath)
-{
-    const std::string& strStandIn = faults::RootStandIn();
-    FolderId folder;
-    FolderId standIn;
-    return !strStandIn.empty() && GetFolderId(strPath, folder) && GetFolderId(strStandIn, standIn) && folder == standIn;
-}
-
-}  // namespace
-
 bool IsRootFolder(const std::string& strPath)
 {
-    if (IsRootStandIn(strPath))
+    if (faults::IsRootStandIn(strPath))
         return true;
     const CHandle folder = strPath.empty() ? CHandle() : OpenFolder(Wide(strPath));
     FolderId id;

@@ -268,15 +268,7 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo)
     CReplacement replacement;
     if (!replacement.Begin(strTo))
         return false;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t nRead = ReadChunk(buffer, sizeof buffer, pFrom.get());
-        if (nRead > 0 && !WriteChunk(buffer, nRead, replacement.File()))
-            return false;
-        if (nRead < sizeof buffer)
-            break;
-    }
-    if (!std::feof(pFrom.get()) || std::ferror(pFrom.get()))
+    if (!CopyChunks(pFrom.get(), replacement.File()))
         return false;
     return replacement.Commit();
 }

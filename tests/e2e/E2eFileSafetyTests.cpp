@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kModule[] = "Документ.Заказ.МодульОбъекта";
-const char kUser[] = "Администратор";
-const char kPassword[] = "пароль 7";
-const std::string kModuleText =
-    "Процедура ПриЗаписи(Отказ)\r\n"
-    "\tЕсли Отказ Тогда\r\n"
-    "\t\tВозврат;\r\n"
-    "\tКонецЕсли;\r\n"
-    "КонецПроцедуры\r\n";
 
 InsertionTask Task(const std::string& strFile, const std::string& strSearch1, const std::string& strCode)
 {
@@ -44,18 +35,8 @@ std::vector<std::string> LeftoversOf(const std::string& strDir)
     return aNames;
 }
 
-class E2eFileSafetyTest : public ::testing::TestWithParam<Flavour> {
+class E2eFileSafetyTest : public CProgramTest {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == Flavour::Wine && WindowsBuild().empty()) {
-            if (std::getenv("ZARNELL_REQUIRE_WINE") != nullptr)
-                FAIL() << "ZARNELL_WINDOWS_BUILD is not set";
-            GTEST_SKIP() << "no Windows build given (ZARNELL_WINDOWS_BUILD)";
-        }
-    }
-    bool Wine() const { return GetParam() == Flavour::Wine; }
-
     // A run folder whose dump folder holds the module as the Designer dumped it (job 1 alone).
     void Dump(CE2eRun& run)
     {

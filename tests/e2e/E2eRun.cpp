@@ -25,6 +25,25 @@ std::string WindowsBuild()
     return pszBuild != nullptr ? pszBuild : "";
 }
 
+const char kModule[] = "Документ.Заказ.МодульОбъекта";
+const char kUser[] = "Администратор";
+const char kPassword[] = "пароль 7";
+const std::string kModuleText =
+    "Процедура ПриЗаписи(Отказ)\r\n"
+    "\tЕсли Отказ Тогда\r\n"
+    "\t\tВозврат;\r\n"
+    "\tКонецЕсли;\r\n"
+    "КонецПроцедуры\r\n";
+
+void CProgramTest::SetUp()
+{
+    if (GetParam() == Flavour::Wine && WindowsBuild().empty()) {
+        if (std::getenv("ZARNELL_REQUIRE_WINE") != nullptr)
+            FAIL() << "ZARNELL_WINDOWS_BUILD is not set";
+        GTEST_SKIP() << "no Windows build given (ZARNELL_WINDOWS_BUILD)";
+    }
+}
+
 namespace {
 
 std::string WineRun()

@@ -2,6 +2,8 @@
 // user leaves it, and the built program started there, natively or under Wine.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +25,20 @@ struct InsertionTask {
     std::string strCode;
     std::string strSearch2;
     bool bActive = true;
+};
+
+// The sample of most runs: one object module, its infobase user and password.
+extern const char kModule[];
+extern const char kUser[];
+extern const char kPassword[];
+extern const std::string kModuleText;
+
+// The tests of both programs: the Linux build natively, the Windows build under Wine. The Wine runs
+// fail without a Windows build when the test script requires one, and are skipped otherwise.
+class CProgramTest : public ::testing::TestWithParam<Flavour> {
+protected:
+    void SetUp() override;
+    bool Wine() const { return GetParam() == Flavour::Wine; }
 };
 
 class CE2eRun {

@@ -15,15 +15,6 @@
 namespace e2e {
 namespace {
 
-const char kModule[] = "Документ.Заказ.МодульОбъекта";
-const char kUser[] = "Администратор";
-const char kPassword[] = "пароль 7";
-const std::string kModuleText =
-    "Процедура ПриЗаписи(Отказ)\r\n"
-    "\tЕсли Отказ Тогда\r\n"
-    "\t\tВозврат;\r\n"
-    "\tКонецЕсли;\r\n"
-    "КонецПроцедуры\r\n";
 const char kLogLine[] = "\tЗаписьЖурналаРегистрации(\"Заказ\", , , Ссылка);";
 
 InsertionTask LogTask(const std::string& strCode = kLogLine)
@@ -41,18 +32,7 @@ std::string Lf(std::string strText)
     return strResult;
 }
 
-class E2eTest : public ::testing::TestWithParam<Flavour> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == Flavour::Wine && WindowsBuild().empty()) {
-            if (std::getenv("ZARNELL_REQUIRE_WINE") != nullptr)
-                FAIL() << "ZARNELL_WINDOWS_BUILD is not set";
-            GTEST_SKIP() << "no Windows build given (ZARNELL_WINDOWS_BUILD)";
-        }
-    }
-    bool Wine() const { return GetParam() == Flavour::Wine; }
-};
+using E2eTest = CProgramTest;
 
 // Refused either way; the start a scheduler makes ("/p") then fails, a window start ends with 0.
 TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedAndNoFileIsWritten)
