@@ -84,7 +84,9 @@ std::string Encoded(const std::string& strText)
 CE2eRun::CE2eRun(Flavour flavour, const std::string& strName) : m_flavour(flavour)
 {
     const auto nStamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000000;
-    m_strDir = (fs::current_path() / ("run-" + strName + "-" + FlavourName(flavour) + "-" + std::to_string(nStamp))).string();
+    // Under the build folder whatever the current directory is, so that a run started by hand from the
+    // source tree leaves nothing there; a failed run's folder stays for a look.
+    m_strDir = (fs::path(E2E_RUNS_DIR) / ("run-" + strName + "-" + FlavourName(flavour) + "-" + std::to_string(nStamp))).string();
     fs::create_directories(m_strDir);
 }
 
