@@ -32,6 +32,7 @@ step() {
 step "native tests" ctest --preset native
 step "windows tests under Wine" ctest --preset windows
 step "demo from a fresh Wine prefix" bash scripts/fresh-prefix.sh
+step "release archives" bash tests/dist/unpack-and-run.sh
 if [ -x scripts/sanitize.sh ]; then
     step "sanitizer build" bash scripts/sanitize.sh
 fi
