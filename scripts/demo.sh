@@ -42,7 +42,7 @@ if [ "${ZARNELL_DEMO_NATIVE:-}" != 1 ] && command -v wine >/dev/null 2>&1 && [ -
     mode=wine
 fi
 if [ -z "$sim_native" ] || { [ $mode = native ] && [ -z "$zarnell_native" ]; }; then
-    echo "demo: the Linux build ($native) has not made zarnell and 1cv8 (its zarnell-programs.txt names them): run make build" >&2
+    echo "demo: $native/zarnell-programs.txt names no zarnell and 1cv8 that are there: run make build" >&2
     exit 1
 fi
 
