@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,11 @@ const CorpusCase kCorpus[] = {
     {"numbers-ru-unclosed-bracket.txt", 15, 32, kBracketExpected},
     {"numbers-en-no-endif.txt", 10, 1, kEndIfExpected},
 };
+
+void PrintTo(const CorpusCase& test, std::ostream* pStream)
+{
+    *pStream << test.pszFile;
+}
 
 std::string CorpusFolder()
 {
