@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # The main job of Zarnell on the stand-in Designer: a sample infobase, a project with three
-# insertion tasks, and an unattended run of jobs 1 to 5, as an administrator would start it.
+# insertion tasks, and an unattended run of jobs 1 to 5, as an administrator would start it; then
+# the same run again, which finds every block in place. Exit code 0 only when both runs end with
+# exit code 0, the first puts the three blocks into the database configuration and the second
+# changes nothing there.
+#
+# It runs the Windows build (Zarnell.exe) under Wine against 1cv8.exe, or the Linux build (zarnell)
+# against 1cv8 where Wine or the Windows build is missing. The environment may set:
+#   ZARNELL_DEMO_NATIVE=1   the Linux build even where Wine is there (the test run uses it so)
+#   ZARNELL_DEMO_DIR=<dir>  the demo's folder, emptied first (default build/demo)
+# The programs are those each build says it made, in build/<preset>/zarnell-programs.txt.
 set -euo pipefail
 ZARNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ZARNELL_ROOT"
@@ -9,22 +18,47 @@ source scripts/wine-session.sh
 native=build/native
 windows=build/windows
 demo=${ZARNELL_DEMO_DIR:-$ZARNELL_ROOT/build/demo}
-rm -rf "$demo"
-mkdir -p "$demo/base"
 
-sim_native=$native/tools/designer-sim/1cv8
-to_utf8() { iconv -f CP1251 -t UTF-8; }
+# The path of a program (by its target name) from the list that a build writes of what it made;
+# nothing when that build, its list or the program is not there.
+built_program() {
+    local list=$1/zarnell-programs.txt line
+    [ -f "$list" ] || return 0
+    while IFS= read -r line; do
+        if [ "${line%%=*}" = "$2" ] && [ -f "${line#*=}" ]; then
+            echo "${line#*=}"
+            return 0
+        fi
+    done <"$list"
+}
+zarnell_native=$(built_program "$native" zarnell)
+sim_native=$(built_program "$native" designer_sim)
+zarnell_windows=$(built_program "$windows" Zarnell)
+sim_windows=$(built_program "$windows" designer_sim)
 
 mode=native
-if command -v wine >/dev/null 2>&1 && [ -f "$windows/ui/win32/Zarnell.exe" ] && [ "${ZARNELL_DEMO_NATIVE:-}" != 1 ]; then
+if [ "${ZARNELL_DEMO_NATIVE:-}" != 1 ] && command -v wine >/dev/null 2>&1 && [ -n "$zarnell_windows" ] &&
+    [ -n "$sim_windows" ]; then
     mode=wine
 fi
+if [ -z "$sim_native" ] || { [ $mode = native ] && [ -z "$zarnell_native" ]; }; then
+    echo "demo: $native/zarnell-programs.txt names no zarnell and 1cv8 that are there: run make build" >&2
+    exit 1
+fi
+
+rm -rf "$demo"
+mkdir -p "$demo/base"
+to_utf8() { iconv -f CP1251 -t UTF-8; }
 
 echo "== Zarnell demo"
 if [ $mode = wine ]; then
     echo "   running the Windows build (Zarnell.exe) under Wine, against the stand-in Designer 1cv8.exe"
-else
+elif [ "${ZARNELL_DEMO_NATIVE:-}" = 1 ]; then
+    echo "   running the Linux build (zarnell) against the stand-in Designer, as ZARNELL_DEMO_NATIVE=1 asks"
+elif ! command -v wine >/dev/null 2>&1; then
     echo "   Wine is not available: running the Linux build (zarnell) against the stand-in Designer"
+else
+    echo "   the Windows build is not there: running the Linux build (zarnell) against the stand-in Designer"
 fi
 
 echo
@@ -35,7 +69,7 @@ echo "   modules of its configuration:"
 
 # Paths as the program sees them.
 if [ $mode = wine ]; then
-    cp "$windows/tools/designer-sim/1cv8.exe" "$demo/1cv8.exe"
+    cp "$sim_windows" "$demo/1cv8.exe"
     winpath() { echo "Z:${1//\//\\}"; }
     exe=$(winpath "$demo/1cv8.exe")
 else
@@ -98,20 +132,26 @@ INI
 to_utf8 < "$demo/demo.ini" | tr -d '\r' | sed -n '/^\[file\]/,$p' | sed 's/^/     /'
 
 modules=("Документ.Заказ.МодульОбъекта" "Справочник.Валюты.МодульМенеджера" "ОбщийМодуль.ОбщегоНазначения.Модуль")
+# A line of each task's block, as it stands in its module once the task is applied.
+blocks=('	ЗаписьЖурналаРегистрации("Заказ.ПриЗаписи", УровеньЖурналаРегистрации.Информация, , Ссылка, "Запись заказа " + Номер);'
+    '	Возврат Константы.КодВалютыУчета.Получить();'
+    '	Возврат "1.1";')
+problems=()
+# The text of a module of the database configuration, as the native stand-in shows it (UTF-8, LF).
 show_db() { "$sim_native" /sim-show "$demo/base" /db "$1"; }
 for m in "${modules[@]}"; do show_db "$m" > "$demo/before-$m.txt"; done
 
 if [ $mode = wine ]; then
     wine_session_start
     trap wine_session_stop EXIT
-    cp "$windows/ui/win32/Zarnell.exe" "$demo/Zarnell.exe"
+    cp "$zarnell_windows" "$demo/Zarnell.exe"
 fi
 run_zarnell() {
     set +e
     if [ $mode = wine ]; then
         (cd "$demo" && LC_ALL=ru_RU.UTF-8 wine Zarnell.exe /p demo.ini)
     else
-        (cd "$demo" && "$ZARNELL_ROOT/$native/app/zarnell" /p demo.ini)
+        (cd "$demo" && "$zarnell_native" /p demo.ini)
     fi
     code=$?
     set -e
@@ -127,20 +167,34 @@ first=$code
 
 echo
 echo "== 4. What changed in the database configuration"
-for m in "${modules[@]}"; do
+for i in "${!modules[@]}"; do
+    m=${modules[$i]}
+    show_db "$m" >"$demo/after-$m.txt"
     echo "   $m:"
-    diff <(cat "$demo/before-$m.txt") <(show_db "$m") | sed 's/^/     /' || true
+    diff "$demo/before-$m.txt" "$demo/after-$m.txt" | sed 's/^/     /' || true
+    if cmp -s "$demo/before-$m.txt" "$demo/after-$m.txt" || ! grep -qxF -- "${blocks[$i]}" "$demo/after-$m.txt"; then
+        problems+=("the first run did not put its block into $m")
+    fi
 done
 
 echo
 echo "== 5. The same run again: every block is found by its fingerprint, nothing is loaded"
 run_zarnell
 second=$code
+for m in "${modules[@]}"; do
+    if ! cmp -s "$demo/after-$m.txt" <(show_db "$m"); then
+        problems+=("the second run changed $m")
+    fi
+done
 
 echo
-if [ "$first" -eq 0 ] && [ "$second" -eq 0 ]; then
+if [ "$first" -eq 0 ] && [ "$second" -eq 0 ] && [ ${#problems[@]} -eq 0 ]; then
     echo "Demo finished: both runs succeeded (exit code 0). Files are in $demo"
-else
+elif [ "$first" -ne 0 ] || [ "$second" -ne 0 ]; then
     echo "Demo finished: a run FAILED (exit codes $first and $second). Files are in $demo"
+    exit 1
+else
+    echo "Demo finished: the database configuration is not as the runs must leave it. Files are in $demo"
+    printf '   - %s\n' "${problems[@]}"
     exit 1
 fi

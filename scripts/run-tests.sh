@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test of Zarnell: the native unit and end-to-end tests, the cross-built tests under Wine,
-# the GUI tests of the real windows, the sanitizer build and the short fuzz runs. Expects both
+# the GUI tests of the real windows, the demo on both builds (the Linux one in build/demo-linux, the
+# Windows one from a fresh Wine prefix), the sanitizer build and the short fuzz runs. Expects both
 # builds made (make test builds them first). Exit code 0 only when everything passed.
 set -uo pipefail
 ZARNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,6 +32,9 @@ step() {
 
 step "native tests" ctest --preset native
 step "windows tests under Wine" ctest --preset windows
+# The demo as it runs where Wine is missing, in a folder of its own, so build/demo stays the user's.
+step "demo of the Linux build" env ZARNELL_DEMO_NATIVE=1 ZARNELL_DEMO_DIR="$ZARNELL_ROOT/build/demo-linux" \
+    bash scripts/demo.sh
 step "demo from a fresh Wine prefix" bash scripts/fresh-prefix.sh
 step "release archives" bash tests/dist/unpack-and-run.sh
 if [ -x scripts/sanitize.sh ]; then

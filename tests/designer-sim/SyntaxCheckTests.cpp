@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/Codepage.h"
 #include "tests/support/TestSupport.h"
+#include "platform/Platform.h"
+#include "tools/designer-sim/SimFiles.h"
 #include "tools/designer-sim/SyntaxCheck.h"
 
 namespace {
@@ -96,6 +99,24 @@ const SyntaxCase kSyntaxCases[] = {
       "\tВ = Объект.Свойство[0].Метод().Поле;", "КонецПроцедуры", "&НаСервере", "&Перед(\"ПриЗаписи\")",
       "Процедура Расш_ПриЗаписи()", "КонецПроцедуры"},
      ""},
+    {"ExecuteStatementTakesAnExpressionWithOrWithoutBrackets",
+     {"Процедура П(ИмяМетода, Текст)", "\tВыполнить ИмяМетода + \"(\" + Текст + \")\";", "\tВыполнить(Текст);",
+      "\tВыполнить \"А = 1\";", "\tвыполнить ?(Текст = \"\", \"\", Текст)", "КонецПроцедуры", "ВЫПОЛНИТЬ Текст"},
+     ""},
+    {"ExecuteStatementInEnglishAndInsideBlocks",
+     {"Procedure P(Text)", "\tIf Text <> \"\" Then Execute Text EndIf;", "\tFor Each Row In Rows Do EXECUTE Row.Text; EndDo;",
+      "\tTry execute(Text) Except Raise; EndTry;", "EndProcedure"},
+     ""},
+    {"ExecuteFollowedByAnAssignmentAMemberOrAnIndexStaysAName",
+     {"Выполнить = 1;", "Выполнить.Поле = 2;", "Выполнить[0] = 3;", "Запрос.Выполнить().Выбрать();",
+      "Результат = Вычислить(\"1 + 1\") + Eval(\"2\");"},
+     ""},
+    {"NumbersEndingWithADot",
+     {"Функция Ф(Знач Размер, Точность = 1.)", "\tЕсли Размер < 1. Тогда", "\t\tВозврат 0.;",
+      "\tИначеЕсли Размер > 100.И Точность <> 0 Тогда", "\t\tВозврат ?(Размер > 1., Размер / 1024., 1.);",
+      "\tКонецЕсли;", "\tДля Н = 1. По 10. Цикл КонецЦикла;", "\tВозврат Размер * 100.", "КонецФункции"},
+     ""},
+    {"FractionsIndexesAndMembersAsBefore", {"А = 1.5 + Массив[1].Имя + Б.В - 0.25 * С[2] . Д;"}, ""},
     {"EmptyText", {}, ""},
     {"SemicolonsAfterBlockEnds", {"Процедура А()", "КонецПроцедуры;", ";"}, ""},
 
@@ -139,6 +160,16 @@ const SyntaxCase kSyntaxCases[] = {
     {"UnclosedBracket", {"А = Ф(1, 2;"}, "(1,11): Ожидается символ ')'"},
     {"OperatorWithoutOperand", {"А = 1 + ;"}, "(1,9): Ожидается выражение"},
     {"NotAStatement", {"Процедура П()", "\t5;", "КонецПроцедуры"}, "(2,2): Ожидается оператор"},
+    {"ExecuteWithoutAnExpression", {"Процедура П()", "\tВыполнить;", "КонецПроцедуры"}, "(2,11): Ожидается выражение"},
+    {"ExecuteOfTwoExpressions", {"Выполнить Текст Алгоритма;"}, "(1,17): Ожидается символ ';'"},
+    {"ExecuteTakesOneExpressionInBrackets", {"Выполнить(Текст, 1);"}, "(1,16): Ожидается символ ')'"},
+    {"ExecuteWithAnUnclosedBracket", {"Execute(Text + \"1\";"}, "(1,19): Ожидается символ ')'"},
+    {"ExecuteBeforeABlockLeftOpen", {"Если А Тогда", "\tВыполнить Текст", "КонецЦикла;"},
+     "(3,1): Ожидается ключевое слово 'КонецЕсли' ('EndIf')"},
+    {"ANumberHasNoMembers", {"А = 1.Имя;"}, "(1,7): Ожидается символ ';'"},
+    {"OnlyOneDotBelongsToANumber", {"А = 1..5;"}, "(1,8): Ожидается идентификатор"},
+    {"NumberWithADotBeforeAMissingThen", {"Если А < 1.", "\tБ = 2.;", "КонецЕсли;"},
+     "(2,2): Ожидается ключевое слово 'Тогда' ('Then')"},
 
     // ---- literals and characters ----
     {"UnterminatedString", {"Процедура П()", "\tА = \"текст;", "\tБ = 1;", "КонецПроцедуры"},
@@ -178,6 +209,92 @@ const SyntaxCase kSyntaxCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, SyntaxCheck, ::testing::ValuesIn(kSyntaxCases),
                          [](const ::testing::TestParamInfo<SyntaxCase>& caseInfo) { return caseInfo.param.pszName; });
+
+// Module texts of our own in tests/designer-sim/data/corpus, files as the Designer dumps them (UTF-8
+// with byte-order mark, CR LF): valid ones that use the forms real configurations use, and their
+// broken twins (a block end removed, a bracket left open), which must still be flagged.
+struct CorpusCase {
+    const char* pszFile;
+    int nLine;  // of the error, the same in every context that has it; 0: the module is valid
+    int nColumn;
+    const char* pszMessage;
+};
+
+const char kEndIfExpected[] = "Ожидается ключевое слово 'КонецЕсли' ('EndIf')";
+const char kBracketExpected[] = "Ожидается символ ')'";
+
+const CorpusCase kCorpus[] = {
+    {"execute-ru.txt", 0, 0, ""},
+    {"execute-en.txt", 0, 0, ""},
+    {"execute-in-form.txt", 0, 0, ""},
+    {"numbers-ru.txt", 0, 0, ""},
+    {"numbers-en.txt", 0, 0, ""},
+    {"execute-ru-no-endif.txt", 20, 1, kEndIfExpected},
+    {"execute-ru-unclosed-bracket.txt", 28, 27, kBracketExpected},
+    {"execute-en-no-endprocedure.txt", 29, 1, "Ожидается ключевое слово 'КонецПроцедуры' ('EndProcedure')"},
+    {"execute-en-unclosed-bracket.txt", 14, 52, kBracketExpected},
+    // The open block is in a server branch: the client contexts do not compile it.
+    {"execute-in-form-no-endif.txt", 27, 1, kEndIfExpected},
+    {"numbers-ru-no-enddo.txt", 35, 1, "Ожидается ключевое слово 'КонецЦикла' ('EndDo')"},
+    {"numbers-ru-unclosed-bracket.txt", 15, 32, kBracketExpected},
+    {"numbers-en-no-endif.txt", 10, 1, kEndIfExpected},
+};
+
+void PrintTo(const CorpusCase& test, std::ostream* pStream)
+{
+    *pStream << test.pszFile;
+}
+
+std::string CorpusFolder()
+{
+    return testsupport::BuildPath(DESIGNER_SIM_CORPUS);
+}
+
+class SyntaxCheckCorpus : public ::testing::TestWithParam<CorpusCase> {};
+
+TEST_P(SyntaxCheckCorpus, ChecksTheModuleAsCheckModulesDoes)
+{
+    const CorpusCase& test = GetParam();
+    const std::string strBytes = testsupport::ReadBytes(designersim::JoinPath(CorpusFolder(), test.pszFile));
+    ASSERT_NE(strBytes, "<missing>") << test.pszFile;
+    const std::string strFile = test.pszFile;
+    const std::string strModule = strFile.substr(0, strFile.size() - 4);
+    designersim::CSimConfiguration config;
+    config.SetModule(strModule, designersim::DecodeModuleFile(strBytes));
+    std::vector<std::string> actual;
+    for (const std::string& strLine : designersim::CheckConfiguration(
+             config, designersim::CheckContexts({"-ThickClientOrdinaryApplication", "-ThinClient", "-Server"})))
+        actual.push_back(testsupport::Utf8(strLine));
+    std::vector<std::string> expected;
+    if (test.nLine != 0) {
+        designersim::CSyntaxError error;
+        error.m_nLine = test.nLine;
+        error.m_nColumn = test.nColumn;
+        error.m_strMessage = test.pszMessage;
+        expected.push_back(testsupport::Utf8(designersim::FormatSyntaxError(strModule, error)));
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, SyntaxCheckCorpus, ::testing::ValuesIn(kCorpus),
+                         [](const ::testing::TestParamInfo<CorpusCase>& caseInfo) {
+                             std::string strName;
+                             for (const char* psz = caseInfo.param.pszFile; *psz != '.'; ++psz)
+                                 strName += *psz == '-' ? '_' : *psz;
+                             return strName;
+                         });
+
+TEST(SyntaxCheckCorpusFolder, EveryModuleTextOfTheCorpusHasItsExpectation)
+{
+    const std::vector<std::string> files = platform::FindFiles(designersim::JoinPath(CorpusFolder(), "*"));
+    ASSERT_FALSE(files.empty()) << testsupport::Utf8(CorpusFolder());
+    for (const std::string& strFile : files) {
+        bool bListed = false;
+        for (const CorpusCase& test : kCorpus)
+            bListed = bListed || strFile == test.pszFile;
+        EXPECT_TRUE(bListed) << testsupport::Utf8(strFile) << " is not in the table of the corpus";
+    }
+}
 
 TEST(SyntaxCheckContexts, AnErrorInAServerBranchIsFoundOnlyWhereTheBranchIsCompiled)
 {

@@ -73,7 +73,9 @@ private:
                 const std::size_t nStart = m_nPos;
                 while (IsDigit(At(m_nPos)))
                     ++m_nPos;
-                if (At(m_nPos) == '.' && IsDigit(At(m_nPos + 1))) {
+                // A dot after the digits belongs to the number even with no digit after it: «100.»
+                // and «1. Тогда» are numbers, as the platform reads them; a number has no members.
+                if (At(m_nPos) == '.') {
                     ++m_nPos;
                     while (IsDigit(At(m_nPos)))
                         ++m_nPos;

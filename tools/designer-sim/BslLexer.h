@@ -24,7 +24,7 @@ public:
 // Comments («//» to the end of the line) are dropped. A string literal runs to its closing quote,
 // a doubled quote standing for one; it goes on over line ends when the next line that is neither
 // empty nor a comment begins, after blanks, with «|». A date literal stands in single quotes on one
-// line. The last token is End, placed after the last character of the text. False with the first
+// line. A number is digits, then a dot and digits; the dot may end it («100.»). The last token is End, placed after the last character of the text. False with the first
 // error: a string or date that is not closed, or a character that belongs to no token.
 bool Tokenize(const SourceLines& lines, std::vector<CToken>& tokens, CSyntaxError& error);
 

@@ -364,6 +364,10 @@ private:
                 Next();
                 return Expression() && ExpectSymbol(",") && Expression();
             case EKeyword::None:
+                if (IsExecuteStatement()) {
+                    Next();
+                    return Expression();
+                }
                 if (!Postfix())
                     return false;
                 if (Peek().IsSymbol("=")) {
@@ -375,6 +379,17 @@ private:
             }
         }
         return Error(token, "Ожидается оператор");
+    }
+
+    // «Выполнить» at the start of a statement runs the text of the expression after it, in brackets
+    // or not: «Выполнить ТекстМодуля;», «Выполнить("А = 1")», «Execute Text;». Followed by «=», a
+    // member or an index it stays a name, as before.
+    bool IsExecuteStatement() const
+    {
+        if (!IsWord(Peek().m_strText, "Выполнить", "Execute"))
+            return false;
+        const CToken& next = Peek(1);
+        return !next.IsSymbol("=") && !next.IsSymbol(".") && !next.IsSymbol("[");
     }
 
     bool AtStatementEnd() const { return Peek().IsSymbol(";") || IsBlockBoundary(Peek()); }
