@@ -1,12 +1,12 @@
 # Zarnell — the two commands of the README:
 #   make demo   builds everything and runs the main job on the stand-in Designer
 #   make test   installs what is missing, builds both builds and runs every test
-# Further targets: make build, make bench, make fuzz-long, make clean.
+# Further targets: make build, make dist, make bench, make fuzz-long, make clean.
 
 SHELL := /bin/bash
 ROOT := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 
-.PHONY: all deps build native windows test demo bench fuzz-long clean
+.PHONY: all deps build native windows test demo dist bench fuzz-long clean
 
 all: build
 
@@ -28,6 +28,9 @@ test: build
 
 demo: build
 	@bash $(ROOT)/scripts/demo.sh
+
+dist: build
+	@bash $(ROOT)/scripts/dist.sh
 
 bench: deps
 	@bash $(ROOT)/scripts/bench.sh

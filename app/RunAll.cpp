@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/Pipeline.h"
+#include "app/RunReport.h"
 #include "base/FormatElapsed.h"
+#include "base/TextValues.h"
 #include "base/JobSwitch.h"
 #include "designer/DesignerJobs.h"
 #include "patch/InsertJob.h"
@@ -50,6 +52,63 @@ std::string TimeNow()
     return platform::FormatLocalTime(platform::CalendarSeconds(), "%H:%M:%S");
 }
 
+const char kEarlyStop[] = "Изменение конфигурации не требуется";
+
+// The report's cases of one job that ran: the job itself, and the tasks of job 2 or the error lines
+// of the check of modules. strText is what the job (and the rollback after it) wrote to the log.
+void AddJobCases(RunReport& report, const PipelineJob& job, const JobContext& ctx, const CListCtrlStyled& tasks,
+                 const std::string& strText, std::int64_t nSeconds, bool bFailed)
+{
+    ReportCase jobCase{"jobs", std::string(job.pszNumber) + ")" + TrimRight(job.pszTitle), nSeconds, bFailed, "", ""};
+    if (bFailed) {
+        const std::string strBody = Trim(strText);
+        jobCase.strMessage = strBody.substr(0, strBody.find('\n'));
+        jobCase.strText = strBody;
+    }
+    report.cases.push_back(jobCase);
+
+    if (job.pJob == &patch::JobInsert) {
+        for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow) {
+            if (!tasks.GetCheck(nRow))
+                continue;
+            const std::string strNumber = IntToText(tasks.GetItemTag(nRow));
+            ListItem status;
+            status.mask = ListText;
+            status.iItem = nRow;
+            status.iSubItem = 4;
+            tasks.View().GetItem(status);
+            const std::string strFile = Trim(ctx.store.GetString("file", strNumber, std::string()));
+            const bool bTaskFailed = Trim(status.strText) == "ошибка";
+            report.cases.push_back({"tasks", strFile + ", задача " + strNumber, 0, bTaskFailed,
+                                    bTaskFailed ? "ошибка" : "", bTaskFailed ? Trim(strText) : ""});
+        }
+    } else if (job.pJob == &WithoutTasks<designer::JobCheckModules> && bFailed) {
+        for (const CheckError& error : CheckErrorLines(strText))
+            report.cases.push_back({"check", error.strModule, 0, true, error.strLine, error.strLine});
+    } else if (job.pJob == &WithoutTasks<designer::JobLoadFiles> && !bFailed) {
+        const std::size_t nStop = strText.find(kEarlyStop);
+        if (nStop != std::string::npos)
+            report.strStop = Trim(strText.substr(nStop, strText.find('\n', nStop) - nStop));
+    }
+}
+
+// The report file named by c_report: relative to the start folder unless it names a path of its own.
+std::string ReportPath(const JobContext& ctx)
+{
+    const std::string& strName = ctx.settings.c_report;
+    const bool bAbsolute = strName[0] == '\\' || strName[0] == '/' || (strName.size() > 1 && strName[1] == ':');
+    return bAbsolute ? strName : ctx.run.m_strStartDir + "\\" + strName;
+}
+
+bool WriteReport(const JobContext& ctx, RunLog& log, const RunReport& report)
+{
+    const std::string strPath = ReportPath(ctx);
+    if (platform::WriteFileReplacing(strPath, JunitXml(report, {ctx.settings.c_pasw})))
+        return true;
+    log.Write("\nОшибка записи отчета \"" + strPath + "\" (параметр c_report)!\n");
+    return false;
+}
+
 }  // namespace
 
 void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const std::string& strLogFile)
@@ -69,6 +128,10 @@ void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const st
     run.m_nExitCode = 0;
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
+    const bool bReport = !ctx.settings.c_report.empty();
+    RunReport report;
+    report.strSuite = run.m_strProjectFile;
+    report.strTimestamp = platform::FormatLocalTime(tStart, "%Y-%m-%dT%H:%M:%S");
 
     bool bAnySwitch = false;
     for (const PipelineJob& job : kJobs)
@@ -78,6 +141,11 @@ void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const st
             log.Write("Нет выбранных заданий!");
         else
             ctx.ui.MessageBox("Нет выбранных заданий!", MsgIconError);
+        if (bReport) {
+            report.strOutcome = "Нет выбранных заданий!";
+            report.cases.push_back({"jobs", "Нет выбранных заданий!", 0, true, "Нет выбранных заданий!", ""});
+            WriteReport(ctx, log, report);
+        }
         run.m_nExitCode = 1;
         log.Close();
         run.m_bJobOk = false;
@@ -89,9 +157,16 @@ void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const st
         if (!IsSwitchOn(ctx.settings.*job.pSwitch))
             continue;
         log.Write(std::string("\n") + job.pszNumber + ") " + TimeNow() + job.pszTitle);
+        const std::size_t nJobText = log.Written().size();
+        const std::int64_t tJob = platform::CalendarSeconds();
         job.pJob(ctx, tasks);
-        if (run.m_bJobOk)
+        const bool bJobFailed = !run.m_bJobOk;
+        if (run.m_bJobOk) {
+            if (bReport)
+                AddJobCases(report, job, ctx, tasks, log.Written().substr(nJobText), platform::CalendarSeconds() - tJob,
+                            false);
             continue;
+        }
         // The rollbacks report to the log as long as m_bJobOk is set.
         if (job.undo == Undo::Config) {
             run.m_bJobOk = true;
@@ -103,9 +178,19 @@ void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const st
             patch::RollbackInsertions(ctx);
             run.m_bJobOk = false;
         }
+        if (bReport)
+            AddJobCases(report, job, ctx, tasks, log.Written().substr(nJobText), platform::CalendarSeconds() - tJob,
+                        bJobFailed);
         break;
     }
 
+    if (bReport) {
+        report.strOutcome = run.m_bJobOk ? "Задание выполнено успешно." : "Ошибка выполнения задания, смотреть лог файл!";
+        report.nSeconds = platform::CalendarSeconds() - tStart;
+        report.strLog = log.Written();
+        if (!WriteReport(ctx, log, report))
+            run.m_bJobOk = false;
+    }
     if (run.m_bJobOk) {
         run.m_strCmdLine = "Задание выполнено успешно. Лог файл \"Zarnell.txt\"";
         if (run.m_bBatch)

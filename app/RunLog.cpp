@@ -8,6 +8,7 @@ bool RunLog::Open(const std::string& strFileName)
     // No sharing while the run writes: an editor holding the log open makes Open fail, which the
     // pipeline reports before it touches the infobase.
     m_file = platform::OpenFile(strFileName, "wb", platform::ShareMode::Exclusive);
+    m_strWritten.clear();
     return m_file != nullptr;
 }
 
@@ -15,6 +16,7 @@ void RunLog::Write(const std::string& strText)
 {
     if (m_file == nullptr)
         return;
+    m_strWritten += strText;
     std::string strBytes;
     strBytes.reserve(strText.size() + strText.size() / 16);
     for (char ch : strText) {

@@ -13,7 +13,10 @@ public:
     void Write(const std::string& strText);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
+    // Everything written since the last Open, with LF line ends (the run's report quotes it).
+    const std::string& Written() const { return m_strWritten; }
 
 private:
     platform::FilePtr m_file;
+    std::string m_strWritten;
 };

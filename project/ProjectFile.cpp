@@ -117,6 +117,7 @@ bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiS
     settings.n_timeout = store.GetInt(kValues, "n_timeout", 0);
     if (settings.n_timeout < 0)
         settings.n_timeout = 0;
+    settings.c_report = Trim(store.GetString(kValues, "c_report", std::string()));
     return true;
 }
 
@@ -142,6 +143,10 @@ void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyl
     if (settings.n_timeout != 0 ||
         (iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), "n_timeout") >= 0))
         store.SetInt(kValues, "n_timeout", settings.n_timeout);
+    settings.c_report = Trim(settings.c_report);
+    if (!settings.c_report.empty() ||
+        (iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), "c_report") >= 0))
+        store.SetString(kValues, "c_report", settings.c_report, true);
 
     // Keyed by the row's task number in its plain decimal form, whatever form the "file" key has.
     for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow)

@@ -20,4 +20,7 @@ struct ProjectSettings {
     // Whole seconds a Designer run may last before it is ended; 0 (the default) for no limit. Set in
     // the project file only; the dialog has no box for it.
     int n_timeout = 0;
+    // The JUnit report every pipeline run also writes, relative to the start folder; empty (the
+    // default) for none. Set in the project file only, like n_timeout.
+    std::string c_report;
 };

@@ -16,6 +16,10 @@ have import || need+=(imagemagick)
 have xdpyinfo || need+=(x11-utils)
 have clang++ || need+=(clang)
 have locale-gen || need+=(locales)
+have zip || need+=(zip)
+have unzip || need+=(unzip)
+# The end-to-end tests read the JUnit report with a real XML parser, Python's.
+have python3 || need+=(python3)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 # libFuzzer and the sanitizers' run time for clang.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 \

@@ -36,6 +36,7 @@ step "windows tests under Wine" ctest --preset windows
 step "demo of the Linux build" env ZARNELL_DEMO_NATIVE=1 ZARNELL_DEMO_DIR="$ZARNELL_ROOT/build/demo-linux" \
     bash scripts/demo.sh
 step "demo from a fresh Wine prefix" bash scripts/fresh-prefix.sh
+step "release archives" bash tests/dist/unpack-and-run.sh
 if [ -x scripts/sanitize.sh ]; then
     step "sanitizer build" bash scripts/sanitize.sh
 fi

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Usage.h"
 #include "ui/MyZarnellApp.h"
 #include "platform/Codepage.h"
 
@@ -40,5 +41,46 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{"a.ini", "b.ini"}, "a.ini", false},
                       CommandLineCase{{"x.ini  "}, "x.ini", false},
                       CommandLineCase{{"\t x.ini\r\n"}, "x.ini", false}));
+
+struct InfoRequestCase {
+    std::vector<std::string> aArgs;  // after the program name
+    InfoRequest request;
+};
+
+class InfoRequestTest : public ::testing::TestWithParam<InfoRequestCase> {};
+
+TEST_P(InfoRequestTest, TellsHelpAndVersionFromARun)
+{
+    std::vector<std::string> aArguments{"zarnell"};
+    aArguments.insert(aArguments.end(), GetParam().aArgs.begin(), GetParam().aArgs.end());
+    EXPECT_EQ(ParseInfoRequest(aArguments), GetParam().request);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoRequestTest,
+    ::testing::Values(InfoRequestCase{{}, InfoRequest::None},
+                      InfoRequestCase{{"/p", "x.ini"}, InfoRequest::None},
+                      InfoRequestCase{{"--help"}, InfoRequest::Help},
+                      InfoRequestCase{{"--version"}, InfoRequest::Version},
+                      InfoRequestCase{{"/p", "x.ini", "--version"}, InfoRequest::Version},
+                      InfoRequestCase{{"--version", "--help"}, InfoRequest::Help},
+                      InfoRequestCase{{"--HELP"}, InfoRequest::None},  // long options are case-sensitive
+                      InfoRequestCase{{"-help"}, InfoRequest::None},   // a shell switch, as on Windows
+                      InfoRequestCase{{"-h"}, InfoRequest::None},
+                      InfoRequestCase{{"--help=x"}, InfoRequest::None}));
+
+TEST(UsageText, NamesBothFormsTheExitCodesAndTheLog)
+{
+    const std::string strUsage = UsageText();
+    for (const char* pszPart : {"zarnell /p ", "zarnell -p ", "--help", "--version", ".ini",
+                                "Код завершения", "  0  ", "  1  ", "Zarnell.txt"})
+        EXPECT_NE(strUsage.find(pszPart), std::string::npos) << pszPart;
+    EXPECT_EQ(strUsage.find(ProgramVersion()), 8u);
+}
+
+TEST(VersionText, IsTheBuildsOneVersion)
+{
+    EXPECT_EQ(VersionText(), "zarnell " + std::string(ZARNELL_TEST_PROJECT_VERSION) + "\n");
+}
 
 }  // namespace

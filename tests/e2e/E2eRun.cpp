@@ -152,8 +152,10 @@ void CE2eRun::WriteProject(const std::string& strName, const std::map<std::strin
                                "b_insert", "b_load", "b_check", "b_update", "b_loadcf"})
         strFile += std::string(pszKey) + "=" + value(pszKey) + "\r\n";
     // Optional settings only when given, as a user's file would hold them.
-    if (values.count("n_timeout") != 0)
-        strFile += "n_timeout=" + value("n_timeout") + "\r\n";
+    for (const char* pszKey : {"n_timeout", "c_report"}) {
+        if (values.count(pszKey) != 0)
+            strFile += std::string(pszKey) + "=" + value(pszKey) + "\r\n";
+    }
     strFile += "\r\n";
     if (!tasks.empty()) {
         const struct {

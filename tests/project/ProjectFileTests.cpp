@@ -211,6 +211,36 @@ TEST_F(ProjectFileTest, TheTimeLimitIsReadAndKeptByEverySave)
     EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nn_timeout=90\r\n"), std::string::npos);
 }
 
+// The report file has no box either: written where the file has it or a name is set.
+TEST_F(ProjectFileTest, TheReportSettingIsReadAndWrittenOnlyWhereSet)
+{
+    const struct {
+        const char* pszLine;  // the c_report line of the file, "" for none
+        const char* pszLoaded;
+        const char* pszSaved;  // the line after a save
+    } aCases[] = {
+        {"", "", ""},
+        {"c_report=report.xml\r\n", "report.xml", "c_report=report.xml\r\n"},
+        {"C_REPORT=  out\\junit.xml \r\n", "out\\junit.xml", "C_REPORT=out\\junit.xml\r\n"},
+        {"c_report=\r\n", "", "c_report=\r\n"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszLine);
+        WriteBytes(InStart("Zarnell.ini"), std::string("[values]\r\nb_dump=1\r\n") + c.pszLine + "[file]\r\n");
+        Dlg().LoadProject();
+        EXPECT_EQ(Dlg().c_report, c.pszLoaded);
+        Dlg().SaveProject(false);
+        const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+        EXPECT_EQ(Utf8(strSaved.substr(0, strSaved.find("c_path_exe="))),
+                  Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszSaved)) << Utf8(strSaved);
+    }
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\n");
+    Dlg().LoadProject();
+    Dlg().c_report = "r.xml";
+    Dlg().SaveProject(false);
+    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nc_report=r.xml\r\n"), std::string::npos);
+}
+
 TEST_F(ProjectFileTest, SaveKeepsTheOrderOfTheFileAndAppendsNewKeys)
 {
     WriteBytes(InStart("Zarnell.ini"),
