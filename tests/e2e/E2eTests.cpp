@@ -455,6 +455,21 @@ TEST_P(E2eTest, AModuleNamedWithTxtNeverReplacesAnotherModule)
     EXPECT_EQ(platform::Utf8ToCp1251(run.Bytes(platform::Cp1251ToUtf8("dump/" + std::string(kTxtModule) + ".txt")).substr(3)), kModuleText);
 }
 
+// A password of backslashes only reaches the Designer whole: read from the project file as it is,
+// and quoted on the command line so that none of them escapes the closing quote.
+TEST_P(E2eTest, APasswordOfBackslashesOnlyReachesTheDesigner)
+{
+    const std::string strPassword = "\\\\\\";
+    CE2eRun run(GetParam(), "backslashes");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, strPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, strPassword), {LogTask()});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    EXPECT_NE(run.ModuleText(kModule, true).find(Lf(kLogLine)), std::string::npos);
+    EXPECT_TRUE(Holds(run.Bytes("x.ini"), "\r\nc_pasw=" + strPassword + "\r\n"));
+}
+
 TEST(E2eLinuxBuild, TheDefaultDumpFolderWorksThroughJobsOneToFive)
 {
     CE2eRun run(Flavour::Native, "defaultdump");

@@ -90,6 +90,9 @@ const PlacementCase kPlacementCases[] = {
     {"EmptyModuleNoAnchors", "", "", "", "<block>", ""},
     {"AnchorOneMissing", kModule, "Процедура Нет()", "КонецПроцедуры", "", "Ошибка: не найдена строка 1"},
     {"AnchorTwoMissing", kModule, "ПриЗаписи", "КонецФункции", "", "Ошибка: не найдена строка 2"},
+    // Backslashes are text like any other: an anchor of them only matches them only.
+    {"AnchorOfBackslashesOnly", "А\r\n\\\\\r\nБ\r\n", "\\\\", "", "А\r\n\\\\\r\n<block>Б\r\n", ""},
+    {"AnchorOfBackslashesOnlyNotThere", "А\r\n\\\r\nБ\r\n", "\\\\", "", "", "Ошибка: не найдена строка 1"},
 };
 
 class Placement : public patchtest::PatchTest, public ::testing::WithParamInterface<PlacementCase> {};
