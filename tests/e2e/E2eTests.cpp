@@ -61,37 +61,54 @@ TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedAndNoFileIsWritten)
 }
 
 // An unattended run of a project whose reading stops at a line the reader rejects: nothing runs,
-// the run fails, and the project file is left byte for byte as the user wrote it.
+// the run fails, and the project file is left byte for byte as the user wrote it. The line is one
+// the user indented by hand, or a header that lost its closing bracket, whose entries would
+// otherwise have landed in the section above.
 TEST_P(E2eTest, ProjectThatStopsReadingFailsTheUnattendedRunAndIsLeftAsItIs)
 {
-    CE2eRun run(GetParam(), "rejected");
-    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
-    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
-    // A line the user indented by hand, between the settings and the tasks.
-    std::string strProject = run.Bytes("x.ini");
-    strProject.insert(strProject.find("[file]"), "\tb_check=0\r\n");
-    std::ofstream(run.Path("x.ini"), std::ios::binary) << strProject;
-    const std::string strBase = run.Bytes("base/1Cv8.1CD");
+    const struct {
+        const char* pszName;
+        const char* pszFind;     // the line before which the case changes the file
+        const char* pszInsert;   // inserted there
+        const char* pszReplace;  // and this replaces the found line, when given
+        const char* pszStdout;
+    } aCases[] = {
+        {"rejected", "[file]", "\tb_check=0\r\n", nullptr, "Failing on char 9\n"},
+        {"headertypo", "[str2]\r\n", "", "[str2\r\n", "Failing on char 91\n"},
+    };
+    for (const auto& c : aCases) {
+        CE2eRun run(GetParam(), c.pszName);
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+        run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+        std::string strProject = run.Bytes("x.ini");
+        const std::size_t nAt = strProject.find(c.pszFind);
+        ASSERT_NE(nAt, std::string::npos) << c.pszName;
+        if (c.pszReplace != nullptr)
+            strProject.replace(nAt, std::string(c.pszFind).size(), c.pszReplace);
+        strProject.insert(nAt, c.pszInsert);
+        std::ofstream(run.Path("x.ini"), std::ios::binary) << strProject;
+        const std::string strBase = run.Bytes("base/1Cv8.1CD");
 
-    const std::string strMessage =
-        platform::Cp1251ToUtf8("Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.");
-    ProcessResult result;
-    if (Wine()) {
-        CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
-        const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
-        EXPECT_EQ(box.strStdout, strMessage + "\n");
-        result = zarnell.Wait(60);
-    } else {
-        result = run.RunZarnell({"/p", "x.ini"});
-        EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
+        const std::string strMessage = platform::Cp1251ToUtf8(
+            "Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.");
+        ProcessResult result;
+        if (Wine()) {
+            CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
+            const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
+            EXPECT_EQ(box.strStdout, strMessage + "\n") << c.pszName;
+            result = zarnell.Wait(60);
+        } else {
+            result = run.RunZarnell({"/p", "x.ini"});
+            EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
+        }
+        EXPECT_EQ(result.nExitCode, 1) << c.pszName;
+        EXPECT_EQ(result.strStdout, c.pszStdout);
+        EXPECT_EQ(run.Bytes("x.ini"), strProject) << c.pszName;
+        EXPECT_FALSE(run.Exists("x.ini0"));
+        EXPECT_FALSE(run.Exists("Zarnell.txt"));
+        EXPECT_FALSE(run.Exists("dump"));
+        EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
     }
-    EXPECT_EQ(result.nExitCode, 1);
-    EXPECT_EQ(result.strStdout, "Failing on char 9\n");
-    EXPECT_EQ(run.Bytes("x.ini"), strProject);
-    EXPECT_FALSE(run.Exists("x.ini0"));
-    EXPECT_FALSE(run.Exists("Zarnell.txt"));
-    EXPECT_FALSE(run.Exists("dump"));
-    EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
 }
 
 // A second run started in the same folder while the first one runs fails at once, and the first
@@ -321,6 +338,136 @@ TEST_P(E2eTest, ADumpFolderThatIsTheInfobaseFolderRemovesNothingAndFails)
         EXPECT_TRUE(run.Exists("x.ini"));
         EXPECT_TRUE(run.Exists(GetParam() == Flavour::Wine ? "1cv8.exe" : "base/1Cv8.1CD"));
     }
+}
+
+// A project file whose lines end in CR alone, as an older editor saves it: every setting and task
+// is read, the block reaches the database configuration, and the file keeps them all.
+TEST_P(E2eTest, ProjectWithCrOnlyLineEndsRunsWithItsSettingsAndTasks)
+{
+    CE2eRun run(GetParam(), "cronly");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    const std::string strCrLf = run.Bytes("x.ini");
+    std::string strCrOnly;
+    for (char ch : strCrLf) {
+        if (ch != '\n')
+            strCrOnly += ch;
+    }
+    std::ofstream(run.Path("x.ini"), std::ios::binary) << strCrOnly;
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    ASSERT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    EXPECT_EQ(result.strStdout, "");
+    EXPECT_NE(run.ModuleText(kModule, true).find(Lf(kLogLine)), std::string::npos);
+    // Saved once by the run, now with CR LF: every line the user had is there.
+    const std::string strSaved = run.Bytes("x.ini");
+    for (const char* pszLine : {"c_pasw=", "c_name=", "b_update=1", "[file]", "[str1]", "[insert]", "[str2]", "[check]"})
+        EXPECT_TRUE(Holds(strSaved, std::string("\r\n") + pszLine)) << pszLine << "\n" << platform::Cp1251ToUtf8(strSaved);
+    EXPECT_TRUE(Holds(strSaved, std::string("\r\nc_pasw=") + kPassword + "\r\n"));
+    EXPECT_TRUE(Holds(strSaved, "\r\n1=" + std::string(kModule) + ".txt\r\n"));
+    EXPECT_FALSE(run.Exists("x.ini0"));
+}
+
+// A task whose anchor entries are not there (written "1 =" with a space) is no task with empty
+// anchors, whose block would replace the whole module: it fails, the module stays as dumped, and
+// the database configuration keeps its text.
+TEST_P(E2eTest, ATaskWithoutItsAnchorEntriesFailsAndTheModuleStays)
+{
+    CE2eRun run(GetParam(), "noanchor");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword),
+                     {{std::string(kModule) + ".txt", "", kLogLine, "", true}});
+    std::string strProject = run.Bytes("x.ini");
+    for (const char* pszSection : {"[str1]\r\n1=", "[str2]\r\n1="}) {
+        const std::size_t nAt = strProject.find(pszSection);
+        ASSERT_NE(nAt, std::string::npos);
+        strProject.insert(nAt + std::string(pszSection).size() - 1, " ");
+    }
+    std::ofstream(run.Path("x.ini"), std::ios::binary) << strProject;
+    const std::string strDbBefore = run.ModuleText(kModule, true);
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    for (const char* pszPart : {"\r\n2) ", "Ошибка: нет записи задания 1 в разделе [str1]\r\n",
+                                "Ошибка: нет записи задания 1 в разделе [str2]\r\n", "Программа завершилась с кодом 1 (ошибка)"})
+        EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "\r\n3) "));
+    EXPECT_EQ(platform::Utf8ToCp1251(run.Bytes(platform::Cp1251ToUtf8("dump/" + std::string(kModule) + ".txt")).substr(3)), kModuleText)
+        << "the module as dumped";
+    EXPECT_EQ(run.ModuleText(kModule, true), strDbBefore);
+    EXPECT_EQ(run.ModuleText(kModule, false), strDbBefore);
+}
+
+// A block that changed only in its digits has the old block's fingerprint: the old one's marker
+// is found, but not this block after it, so the new block replaces the old one between the anchors.
+TEST_P(E2eTest, ABlockThatChangedOnlyInItsDigitsIsInserted)
+{
+    const std::string strOld = "\tВозврат \"1.1\";";
+    const std::string strNew = "\tВозврат \"1.2\";";
+    // The fingerprint of both blocks, as the marker line an earlier run wrote carries it.
+    const std::string strHash = "10200001000001010100000000115";
+    CE2eRun run(GetParam(), "digits");
+    const std::string strVersion = "Функция Версия() Экспорт\r\n\t//" + strHash + "  May 01, 2024\r\n" + strOld +
+                                   "\r\nКонецФункции\r\n";
+    run.MakeInfobase({{kModule, kModuleText + strVersion}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword),
+                     {{std::string(kModule) + ".txt", "Функция Версия() Экспорт", strNew, "КонецФункции", true}});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(Holds(strLog, "\r\nНайден хэш " + strHash +
+                                  ", но не перед блоком задания: вставка выполняется\r\n"))
+        << platform::Cp1251ToUtf8(strLog);
+    const std::string strApplied = run.ModuleText(kModule, true);
+    EXPECT_TRUE(Holds(strApplied, Lf(strNew))) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_FALSE(Holds(strApplied, Lf(strOld))) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_EQ(strApplied, run.ModuleText(kModule, false));
+}
+
+// A module whose name holds ".Txt" before its final ".txt": its load copy never takes another
+// module's name (once "Обработка.LoadЭкспорт", whose whole text the load replaced); since the load
+// would remove a copy of that name with the module texts, the task fails truthfully and both
+// modules keep their texts.
+TEST_P(E2eTest, AModuleNamedWithTxtNeverReplacesAnotherModule)
+{
+    const char kTxtModule[] = "Обработка.TxtЭкспорт.МодульОбъекта";
+    const char kOther[] = "Обработка.LoadЭкспорт.МодульОбъекта";
+    const std::string strOtherText = "Процедура Другая()\r\nКонецПроцедуры\r\n";
+    CE2eRun run(GetParam(), "txtname");
+    run.MakeInfobase({{kTxtModule, kModuleText}, {kOther, strOtherText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword),
+                     {{std::string(kTxtModule) + ".txt", "Процедура ПриЗаписи(Отказ)", kLogLine, "", true}});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(Holds(strLog, "Ошибка: копия файла для загрузки будет удалена перед загрузкой (\"*.txt*\"):\r\n"
+                              "ОБРАБОТКА.TXTЭКСПОРТ.МОДУЛЬОБЪЕКТА.LOAD\r\n"))
+        << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "\r\n3) "));
+    for (bool bDatabase : {false, true}) {
+        EXPECT_EQ(run.ModuleText(kOther, bDatabase), Lf(strOtherText));
+        EXPECT_EQ(run.ModuleText(kTxtModule, bDatabase), Lf(kModuleText));
+    }
+    EXPECT_EQ(platform::Utf8ToCp1251(run.Bytes(platform::Cp1251ToUtf8("dump/" + std::string(kTxtModule) + ".txt")).substr(3)), kModuleText);
+}
+
+// A password of backslashes only reaches the Designer whole: read from the project file as it is,
+// and quoted on the command line so that none of them escapes the closing quote.
+TEST_P(E2eTest, APasswordOfBackslashesOnlyReachesTheDesigner)
+{
+    const std::string strPassword = "\\\\\\";
+    CE2eRun run(GetParam(), "backslashes");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, strPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, strPassword), {LogTask()});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    EXPECT_NE(run.ModuleText(kModule, true).find(Lf(kLogLine)), std::string::npos);
+    EXPECT_TRUE(Holds(run.Bytes("x.ini"), "\r\nc_pasw=" + strPassword + "\r\n"));
 }
 
 TEST(E2eLinuxBuild, TheDefaultDumpFolderWorksThroughJobsOneToFive)
