@@ -229,19 +229,18 @@ TEST_F(ClearDumpFilesTest, ANameWithBackslashesIsANameOfTheDumpFolder)
 }
 #endif
 
-// A name that would break a line of the run log is shown with the break as "?".
+#ifndef _WIN32
+// A name that would break a line of the run log is shown with the break as "?" (POSIX names may
+// hold control characters; Windows names cannot).
 TEST_F(ClearDumpFilesTest, TheRefusalShowsAPlantedNameOnOneLine)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows names hold no control characters";
-#else
     const std::string strDump = Utf8(platform::SystemPathForm(Start("dump")));
     std::ofstream(fs::u8path(strDump + Utf8("/x\nЗадание выполнено успешно.\t")), std::ios::binary) << "planted";
     std::string strRefusal;
     EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
     EXPECT_EQ(Utf8(strRefusal), Utf8(ForeignEntry("x?Задание выполнено успешно.?")));
-#endif
 }
+#endif
 
 // A removal that fails leaves a file that the next job would take for this run's (an old load copy
 // loaded by job 3): the clearing stops there and says which file stayed.
@@ -260,18 +259,32 @@ TEST_F(ClearDumpFilesTest, ARemovalThatFailsEndsTheClearing)
     ExpectStartFilesKept();
 }
 
-// A value of backslashes only is the root of the file system on POSIX ("\" reads as "/") and the
-// root of the current drive on Windows: refused, nothing is removed anywhere.
-TEST_F(ClearDumpFilesTest, ADumpFolderOfBackslashesOnlyIsARoot)
+// A value of backslashes only: on POSIX ("\" reads as "/") the root of the file system, however
+// many; on Windows "\" is the root of the current drive and more of them name no folder at all.
+// Either way nothing is removed anywhere.
+TEST_F(ClearDumpFilesTest, ADumpFolderOfBackslashesOnlyRemovesNothing)
 {
-    for (const char* pszDump : {"\\", "\\\\\\"}) {
-        SCOPED_TRACE(pszDump);
-        m_dlg.c_path_mod = pszDump;
+    const struct {
+        const char* pszDump;
+        bool bRoot;
+    } aCases[] = {
+        {"\\", true},
+#ifdef _WIN32
+        {"\\\\\\", false},
+#else
+        {"\\\\\\", true},
+#endif
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszDump);
+        m_dlg.c_path_mod = c.pszDump;
         for (const char* pszMask : {"*.*", "*.txt*"}) {
             std::string strRefusal;
-            EXPECT_FALSE(m_dlg.ClearDumpFiles(pszMask, strRefusal));
-            EXPECT_EQ(Utf8(strRefusal), Utf8(kRefused + std::string("это корневой каталог диска или файловой системы:\n") +
-                                             pszDump + "\n"));
+            EXPECT_EQ(m_dlg.ClearDumpFiles(pszMask, strRefusal), !c.bRoot);
+            const std::string strExpected =
+                c.bRoot ? kRefused + std::string("это корневой каталог диска или файловой системы:\n") + c.pszDump + "\n"
+                        : std::string();
+            EXPECT_EQ(Utf8(strRefusal), Utf8(strExpected));
             ExpectStartFilesKept();
         }
     }

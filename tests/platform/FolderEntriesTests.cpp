@@ -34,11 +34,13 @@ fs::path SystemPath(const std::string& strPath)
     return fs::u8path(Utf8(platform::SystemPathForm(strPath)));
 }
 
+#ifndef _WIN32
 // A file whose name is taken as it is: on POSIX a "\" in it stays part of the name.
 void WriteEntry(const std::string& strFolder, const std::string& strUtf8Name, const std::string& strBytes)
 {
     std::ofstream(SystemPath(strFolder) / fs::u8path(strUtf8Name), std::ios::binary) << strBytes;
 }
+#endif
 
 bool EntryExists(const std::string& strFolder, const std::string& strUtf8Name)
 {
