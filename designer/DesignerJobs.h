@@ -45,10 +45,20 @@ bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTe
 // The verdict by the reporting rule; in a pipeline the result file is removed.
 void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bFailed,
                      const std::string& strVerdict, std::int64_t tStart);
-// Removes the files of the dump folder that match strMask. Refuses, removing nothing, a dump folder
-// that is a root, or the folder of the infobase file, the start folder or the folder of the
-// Designer's program (compared by identity, whatever the spelling): false, and strRefusal receives
-// the reason, naming the setting, with a line end.
+
+// ---- the dump folder's clearing (ClearDumpFiles.cpp) ----
+// True for a name that a dump of modules or Zarnell's own work leaves in a dump folder: a module
+// text (ends in ".txt", letter case aside), its backup copy (+ "0") and transient new text (+ "1"),
+// a load copy (".LOAD"), and the temporary file of a one-step replacement of any of those (+ ".tmp",
+// ".tmp1" ... ".tmp99"). Each with a name before its ending. Nothing else ever is.
+bool IsDumpFolderFileName(const std::string& strName);
+// Removes the entries of the dump folder that match strMask, each by its exact name. Refuses,
+// removing nothing, a dump folder that is a root, or the folder of the infobase file, the start
+// folder or the folder of the Designer's program (its own folder part, or where the search path
+// finds a bare name), compared by identity whatever the spelling; and one where an entry that
+// matches the mask is not a regular file with a name IsDumpFolderFileName takes. A dump folder that
+// is not set or does not exist is left alone. A removal that fails ends the clearing. On refusal
+// or failure: false, and strRefusal receives the reason, naming the setting, with a line end.
 bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal);
 
 // ---- the jobs (Jobs.cpp) ----

@@ -134,6 +134,39 @@ std::string SystemPathForm(const std::string& strPath);
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const std::string& strPath);
 
+// One entry of a folder, as the folder holds it.
+struct FolderEntry {
+    std::string strName;       // code page 1251: for masks, rules and messages
+    std::string strExactName;  // the system's own name (POSIX: its bytes; Win32: its UTF-16 as UTF-8)
+    FileKind kind = FileKind::Missing;  // of the entry itself: a link is Other, whatever it leads to
+};
+
+// A folder held open to read its entries and to remove them by their exact names. A name read from
+// the folder is a name, never a path: it is removed from this folder even where it holds a "\"
+// (possible on POSIX, whose paths of the program read "\" as "/") or a character code page 1251
+// lacks. On POSIX the folder stays the one opened even when its path is renamed or replaced
+// meanwhile; on Windows the entries are named by the folder's path.
+class CFolder {
+public:
+    CFolder() = default;
+    ~CFolder();
+    CFolder(const CFolder&) = delete;
+    CFolder& operator=(const CFolder&) = delete;
+
+    // False when strPath names no folder that can be opened (missing, a file, empty).
+    bool Open(const std::string& strPath);
+    // The entries whose names match strMask (MatchesMask's rules), "." and ".." left out, in the
+    // order the file system yields them. False when the folder is not open or cannot be read.
+    bool ReadEntries(const std::string& strMask, std::vector<FolderEntry>& entries) const;
+    // Removes one entry of the folder by its exact name; a link goes as a link. Fails on a
+    // directory and on an entry that is gone. Counts as Delete for the test seam of Faults.h.
+    bool DeleteEntry(const FolderEntry& entry) const;
+
+private:
+    std::string m_strPath;  // Win32: the folder, which each name is joined to
+    int m_nFolder = -1;     // POSIX: the open folder
+};
+
 // ---- processes -----------------------------------------------------------------------------------
 
 // Starts a command line as a process (no separate program name: the first argument of the line is
@@ -176,6 +209,15 @@ std::vector<std::string> SplitCommandLine(const std::string& strCommandLine);
 
 // This process's own arguments, program name first, in code page 1251.
 std::vector<std::string> ProcessArguments(int argc, char** argv);
+
+// The file that a command line whose program is strProgram starts, when strProgram is a bare name
+// (no folder part) that the system looks up: on POSIX as posix_spawnp and execvp do (each folder of
+// PATH in turn, an empty one being the current directory; without PATH the system's default path)
+// for a regular file that may be executed; on Windows as CreateProcess does (the folder of this
+// program, the current directory, the system folders, the Windows folder, then PATH; ".exe"
+// appended to a name without an extension). Empty when strProgram has a folder part or nothing is
+// found.
+std::string FindProgramOnSearchPath(const std::string& strProgram);
 
 // ---- time ----------------------------------------------------------------------------------------
 

@@ -38,6 +38,24 @@ private:
     std::string m_strPrevious;
 };
 
+// Sets an environment variable of this process (and so of the programs it starts) for a scope,
+// and gives back the value it had, or its absence. Values are code page 1251 texts.
+class CScopedVariable {
+public:
+    CScopedVariable(const std::string& strName, const std::string& strValue);
+    ~CScopedVariable();
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+    // Takes the variable away for the rest of the scope.
+    void Unset();
+
+private:
+    std::string m_strName;
+    bool m_bHad = false;
+    std::string m_strOld;
+};
+
 // Whole files by 1251 path. ReadBytes of a missing file gives "<missing>".
 std::string ReadBytes(const std::string& strPath);
 void WriteBytes(const std::string& strPath, const std::string& strBytes);
