@@ -150,7 +150,12 @@ bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::stri
             return refuse("в нём есть посторонний элемент \"" + ShownName(entry.strName) + "\"");
     }
     // What stays would be taken for this dump's: a load copy of an earlier run loaded by job 3.
+    // Job 3's clearing takes the texts so that the load copies are what is left to load: a load copy
+    // whose name holds ".txt" before its ending (the module "Обработка.TxtЭкспорт…") stays.
+    const bool bKeepLoadCopies = strMask != "*.*";
     for (const platform::FolderEntry& entry : entries) {
+        if (bKeepLoadCopies && HasEnding(entry.strExactName, entry.strExactName.size(), ".load"))
+            continue;
         if (!folder.DeleteEntry(entry))
             return refuse("не удалось удалить файл \"" + ShownName(entry.strName) + "\"");
         platform::Sleep(1);

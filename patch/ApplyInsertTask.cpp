@@ -148,16 +148,6 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         nLine2 = -1;
     }
 
-    // Job 3 removes the "*.txt*" files of the dump folder before the Designer loads it: a load copy
-    // of such a name would go with them, and the block would never reach the configuration while
-    // the run ends as a success.
-    const std::string strLoadCopy = LoadCopyName(strModule);
-    if (platform::MatchesMask(strLoadCopy, "*.txt*")) {
-        report(MsgIconError, FormatWithText("Ошибка: копия файла для загрузки будет удалена перед загрузкой "
-                                            "(\"*.txt*\"):\n%s\n", strLoadCopy));
-        return;
-    }
-
     const std::string strNewText = strModule + "1";
     CModuleWriter writer(text);
     if (!writer.Create(strNewText)) {
@@ -220,6 +210,7 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
 
     // The load copy is what job 3 loads; one cut short by a kill would be loaded as it is, since the
     // next run finds the fingerprint in the module and does not make it again.
+    const std::string strLoadCopy = LoadCopyName(strModule);
     if (!platform::CopyFileReplacing(strModule, strLoadCopy)) {
         report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
         return;

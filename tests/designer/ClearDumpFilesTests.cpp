@@ -108,8 +108,9 @@ TEST_F(ClearDumpFilesTest, WhatAnEarlierRunLeftIsCleared)
     const std::vector<std::string> aTexts{"Документ.Заказ.МодульОбъекта.txt", "Документ.Заказ.МодульОбъекта.txt0",
                                           "Общий.TXT",  "Справочник.Товары.МодульМенеджера.txt1",
                                           "Справочник.Товары.МодульМенеджера.txt1.tmp", "Общий.TXT.tmp3"};
+    // The load copy of "Обработка.TxtЭкспорт.МодульОбъекта.txt" matches "*.txt*" and stays all the same.
     const std::vector<std::string> aLoadCopies{"ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD", "ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD.tmp",
-                                               "ОБЩИЙ.LOAD.tmp99"};
+                                               "ОБЩИЙ.LOAD.tmp99", "ОБРАБОТКА.TXTЭКСПОРТ.МОДУЛЬОБЪЕКТА.LOAD"};
     Fill(aTexts);
     Fill(aLoadCopies);
     { std::string strRefusal; EXPECT_TRUE(m_dlg.ClearDumpFiles("*.txt*", strRefusal)) << Utf8(strRefusal); }

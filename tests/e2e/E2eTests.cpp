@@ -428,9 +428,8 @@ TEST_P(E2eTest, ABlockThatChangedOnlyInItsDigitsIsInserted)
 }
 
 // A module whose name holds ".Txt" before its final ".txt": its load copy never takes another
-// module's name (once "Обработка.LoadЭкспорт", whose whole text the load replaced); since the load
-// would remove a copy of that name with the module texts, the task fails truthfully and both
-// modules keep their texts.
+// module's name (once "Обработка.LoadЭкспорт", whose whole text the load replaced), and job 3's
+// clearing keeps it, so the block reaches this module and no other.
 TEST_P(E2eTest, AModuleNamedWithTxtNeverReplacesAnotherModule)
 {
     const char kTxtModule[] = "Обработка.TxtЭкспорт.МодульОбъекта";
@@ -442,17 +441,11 @@ TEST_P(E2eTest, AModuleNamedWithTxtNeverReplacesAnotherModule)
                      {{std::string(kTxtModule) + ".txt", "Процедура ПриЗаписи(Отказ)", kLogLine, "", true}});
 
     const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
-    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
-    const std::string strLog = run.Bytes("Zarnell.txt");
-    EXPECT_TRUE(Holds(strLog, "Ошибка: копия файла для загрузки будет удалена перед загрузкой (\"*.txt*\"):\r\n"
-                              "ОБРАБОТКА.TXTЭКСПОРТ.МОДУЛЬОБЪЕКТА.LOAD\r\n"))
-        << platform::Cp1251ToUtf8(strLog);
-    EXPECT_FALSE(Holds(strLog, "\r\n3) "));
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
     for (bool bDatabase : {false, true}) {
         EXPECT_EQ(run.ModuleText(kOther, bDatabase), Lf(strOtherText));
-        EXPECT_EQ(run.ModuleText(kTxtModule, bDatabase), Lf(kModuleText));
+        EXPECT_TRUE(Holds(run.ModuleText(kTxtModule, bDatabase), Lf(kLogLine))) << bDatabase;
     }
-    EXPECT_EQ(platform::Utf8ToCp1251(run.Bytes(platform::Cp1251ToUtf8("dump/" + std::string(kTxtModule) + ".txt")).substr(3)), kModuleText);
 }
 
 // A password of backslashes only reaches the Designer whole: read from the project file as it is,

@@ -315,10 +315,9 @@ TEST_F(ApplyInsertTask, LoadCopyNames)
     }
 }
 
-// A module whose name holds ".txt" before its final one gets a load copy that job 3's clearing of
-// "*.txt*" would remove before the load: the block would never reach the configuration. Such a
-// task fails before anything is written, and the module stays as it was.
-TEST_F(ApplyInsertTask, LoadCopyThatTheLoadWouldRemoveIsRefused)
+// A module whose name holds ".txt" before its final one gets a load copy of its own, which job 3's
+// clearing of "*.txt*" keeps for the load.
+TEST_F(ApplyInsertTask, ModuleWithTxtInsideItsNameGetsItsOwnLoadCopy)
 {
     const struct {
         std::string strModule;
@@ -330,19 +329,11 @@ TEST_F(ApplyInsertTask, LoadCopyThatTheLoadWouldRemoveIsRefused)
     };
     for (const auto& c : aCases) {
         EXPECT_EQ(Utf8(LoadCopyName(c.strModule)), Utf8(c.strLoadCopy));
-        const std::string strOriginal = DesignerModule("А\r\n");
-        WriteModule(c.strModule, strOriginal);
+        WriteModule(c.strModule, DesignerModule("А\r\n"));
         SetTask(c.strModule, "А", "", "Б();");
-        m_task.m_strLog.clear();
         Apply();
-        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка")) << Utf8(c.strModule);
-        EXPECT_EQ(Utf8(m_task.m_strLog),
-                  Utf8("Ошибка: копия файла для загрузки будет удалена перед загрузкой (\"*.txt*\"):\n" +
-                       c.strLoadCopy + "\n\nЗавершено (" + m_task.m_strElapsed + "), статус: ошибка\n"));
-        EXPECT_EQ(ReadModule(c.strModule), strOriginal);
-        EXPECT_FALSE(InDump(c.strModule + "0"));
-        EXPECT_FALSE(InDump(c.strModule + "1"));
-        EXPECT_FALSE(InDump(c.strLoadCopy));
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(c.strModule);
+        EXPECT_EQ(ReadModule(c.strLoadCopy), ReadModule(c.strModule)) << Utf8(c.strLoadCopy);
     }
 }
 
