@@ -122,7 +122,10 @@ TEST_F(RunAllTest, OnlyJobZero)
     m_dlg.RunAll();
     EXPECT_EQ(WithoutTimes(Log()), "\r\n0) hh:mm:ss Загрузить конфигурацию из файла (cf)\r\n" + CopyLine() +
                                        "Задание выполнено успешно.\r\n"
-                                       "Программа завершилась с кодом 0 (успех) --- hh:mm:ss ---\r\n");
+                                       "Конфигурация базы данных не обновлена: отметка о загрузке остается до "
+                                       "успешного обновления конфигурации базы данных или отката:\r\n" +
+                                       Start("base\\1Cv8.1CD.zarnell-pending") +
+                                       "\r\n\r\nПрограмма завершилась с кодом 0 (успех) --- hh:mm:ss ---\r\n");
     EXPECT_EQ(m_dlg.m_nExitCode, 0);
     EXPECT_EQ(Calls().find("/DumpConfigFiles"), std::string::npos);
 }
