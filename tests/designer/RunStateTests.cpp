@@ -5,6 +5,7 @@
 #include <string>
 
 #include "designer/DesignerJobs.h"
+#include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
