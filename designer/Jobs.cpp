@@ -154,13 +154,18 @@ void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
         break;
     }
 
+    const bool bWaitedBefore = IsUpdatePending(ctx.settings);
     if (job.effect == Effect::Load && !RecordLoad(ctx, job, tStart))
         return;
 
     const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
     // Up to here a failure left the infobase as it was; a Designer that started may have changed it.
-    if (job.effect != Effect::None && end.kind != platform::ProcessEnd::Kind::NotStarted)
+    const bool bStarted = end.kind != platform::ProcessEnd::Kind::NotStarted;
+    if (job.effect != Effect::None && bStarted)
         ctx.run.m_bRollbackNeeded = true;
+    // A load that never started loaded nothing: its record goes again, unless it found one.
+    if (job.effect == Effect::Load && !bStarted && !bWaitedBefore)
+        ClearPendingUpdate(ctx.settings);
 
     std::string strVerdict;
     bool bFailed =

@@ -153,6 +153,24 @@ TEST_F(RunStateTest, ARecordThatCannotBeWrittenEndsTheLoadBeforeTheDesigner)
     }
 }
 
+// A load whose Designer never started loaded nothing: it leaves no record, and keeps one it found.
+TEST_F(RunStateTest, ALoadWhoseDesignerNeverStartedLeavesNoRecord)
+{
+    m_dlg.c_path_exe = Start("нет\\1cv8.exe");
+    for (bool bBefore : {false, true}) {
+        SCOPED_TRACE(bBefore ? "a record of an earlier load" : "no record before");
+        if (bBefore)
+            WriteBytes(Record(), "an earlier load");
+        m_dlg.m_bRollbackNeeded = false;
+        BeginPipeline();
+        m_dlg.JobLoadFiles();
+        EXPECT_FALSE(m_dlg.m_bJobOk);
+        EndPipeline();
+        EXPECT_EQ(Exists(Record()), bBefore);
+        EXPECT_FALSE(m_dlg.m_bRollbackNeeded);
+    }
+}
+
 TEST_F(RunStateTest, AnEarlyStopIsNeverTakenWhileALoadWaitsForItsUpdate)
 {
     WriteBytes(Record(), "a run killed after its load");

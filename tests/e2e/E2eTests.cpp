@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <signal.h>
 #include <thread>
 
 #include "platform/Codepage.h"
@@ -336,6 +337,22 @@ bool WaitFor(const std::function<bool()>& pred, int nSeconds)
     return true;
 }
 
+// Ends every process whose command line names a program in strDir (Wine shows a program's Windows
+// path there, so the folder's own name is looked for).
+void KillProgramsStartedFrom(const std::string& strDir)
+{
+    const std::string strName = std::filesystem::path(strDir).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string strPid = entry.path().filename().string();
+        if (strPid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string strCommand((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (strCommand.find(strName) != std::string::npos)
+            kill(std::stoi(strPid), SIGKILL);
+    }
+}
+
 // A run killed during job 4 leaves the configuration loaded and the database configuration not.
 // The next run finds every block in place, yet does not stop: it checks and updates, and the
 // database configuration holds the block afterwards.
@@ -349,8 +366,11 @@ TEST_P(E2eTest, ARunKilledAfterTheLoadIsFinishedByTheNextRun)
         const CScopedVariable trace("ZARNELL_SIM_HANG_TRACE", run.Path("trace.txt"));
         CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
         ASSERT_TRUE(WaitFor([&] { return run.Exists("trace.txt"); }, 90)) << "job 4 never started";
-        // Killed as a scheduler ends a task, with the Designer it waits for.
+        // Killed as a scheduler ends a task, with the Designer it waits for. Under Wine the
+        // Designer's processes are no part of the killed group: they go by their folder.
         first.Wait(0);
+        if (Wine())
+            KillProgramsStartedFrom(run.Dir());
         const std::string strTrace = run.Bytes("trace.txt");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_EQ(run.Bytes("trace.txt"), strTrace) << "the hanging Designer outlived the kill";
