@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "project/JobContext.h"
@@ -77,5 +78,39 @@ void CopyInfobase(const JobContext& ctx);
 void RestoreInfobaseCopy(const JobContext& ctx);
 void RollbackConfig(const JobContext& ctx);
 void TestRollbackCfg(const JobContext& ctx);
+
+// ---- a load waiting for its update (PendingUpdate.cpp) ----
+// A load (job 0 or 3) changes the configuration; only the update (job 5) brings the database
+// configuration level with it. Between the two a record stands beside the infobase, so that a run
+// killed in between is finished by the next one instead of being taken for done.
+// The record's name: c_path_1cd + ".zarnell-pending"; empty without an infobase setting.
+std::string PendingUpdateRecord(const ProjectSettings& settings);
+bool IsUpdatePending(const ProjectSettings& settings);
+// Writes the record in one step; false when it cannot be written.
+bool RecordPendingUpdate(const JobContext& ctx);
+// Removes the record; true when there is none afterwards.
+bool ClearPendingUpdate(const ProjectSettings& settings);
+
+// ---- one run at a time (RunLock.cpp) ----
+// What a run holds while it works on the infobase and the dump folder: a lock for each folder,
+// keyed by its identity (volume and index), so that another run of the program on the same folders
+// under any spelling, from any start folder, is kept out.
+class CRunLock {
+public:
+    // Takes the locks of the infobase's folder and of the dump folder. False, holding nothing, when
+    // one of them cannot be had: strMessage (with a line end) names the setting whose folder another
+    // run uses, or the lock file that could not be made.
+    bool Acquire(const JobContext& ctx, std::string& strMessage);
+
+private:
+    std::vector<platform::CNamedLock> m_locks;
+};
+// An operation started by its button (m_bJobOk false) holds the lock while it works: true once it
+// is taken; otherwise the message box (error icon) says why and the operation must not go on. In a
+// pipeline, which holds it already, true at once.
+bool LockForButton(const JobContext& ctx, CRunLock& lock);
+// The name of the lock of a folder: its identity, or for a folder that does not exist (yet) the
+// identity of its nearest existing parent and the rest of the path.
+std::string FolderLockName(const std::string& strFolder);
 
 }  // namespace designer

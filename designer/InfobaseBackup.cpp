@@ -62,6 +62,7 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
         // short would be taken for the infobase, or copied over the only good copy by the next run.
         if (platform::CopyFileReplacing(strInfobase, strCopy)) {
             strCopyMade = strCopy;
+            ctx.run.m_bCopyPendingUpdate = IsUpdatePending(ctx.settings);
             if (ctx.run.m_bJobOk)
                 ctx.reporter.WriteLog("Создана резервная копия базы:\n" + strCopyMade + "\n");
             return true;
@@ -69,8 +70,15 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
         strCopyMade.clear();
         strMessage = "Ошибка создания резервной копии файла:\n" + strInfobase + "\n";
     } else if (bCopyOfThisRun) {
-        if (platform::CopyFileReplacing(strCopy, strInfobase))
+        if (platform::CopyFileReplacing(strCopy, strInfobase)) {
+            // The infobase is the copy again, and so is what waits for an update: nothing, unless
+            // the copy was made while a load waited.
+            if (ctx.run.m_bCopyPendingUpdate)
+                RecordPendingUpdate(ctx);
+            else
+                ClearPendingUpdate(ctx.settings);
             return true;
+        }
         strMessage = "Ошибка восстановления резервной копии файла:\n" + strInfobase + "\n";
     } else {
         strCopyMade.clear();
@@ -86,6 +94,9 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
 void CopyInfobase(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     ctx.ShowCommandText("copy 1Cv8.1CD 1Cv8.1CD0");
     const std::int64_t tStart = platform::CalendarSeconds();
     std::string strError;
@@ -101,6 +112,9 @@ void CopyInfobase(const JobContext& ctx)
 void RestoreInfobaseCopy(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     ctx.ShowCommandText(kShownRestore);
     std::string strError;
     if (InfobaseBackup(ctx, false, strError))
@@ -115,12 +129,18 @@ void RollbackConfig(const JobContext& ctx)
         ctx.reporter.WriteLog("\nВосстановление конфигурации базы данных (Rollback) ...\n");
     else
         ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
 
     std::string strVerdict;
     bool bFailed = DesignerRollback(ctx, strVerdict);
-    if (bFailed) {
+    if (!bFailed) {
+        // The configuration is the database configuration again: no load waits for its update.
+        ClearPendingUpdate(ctx.settings);
+    } else {
         strVerdict += "\nВыполняю откат базы данных (1cd) ...\n";
         ctx.ShowCommandText(kShownRestore);
         std::string strError;
@@ -137,10 +157,16 @@ void RollbackConfig(const JobContext& ctx)
 void TestRollbackCfg(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
     std::string strVerdict;
     const bool bFailed = DesignerRollback(ctx, strVerdict);
+    // The configuration is the database configuration again: no load waits for its update.
+    if (!bFailed)
+        ClearPendingUpdate(ctx.settings);
     ReportJobResult(ctx, kRollbackResult, bFailed, strVerdict, tStart);
 }
 

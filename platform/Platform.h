@@ -249,6 +249,49 @@ private:
     bool m_bRaised;
 };
 
+// ---- locks between runs -------------------------------------------------------------------------
+
+// A lock that one holder at a time may have under a name, across the processes of the machine: a
+// file of that name in the system's temporary folder (POSIX: $TMPDIR, else /tmp; Windows: the folder
+// of GetTempPathW). It goes when the object goes or the process ends in any way (POSIX: flock on the
+// file, which dies with the descriptor; Windows: the file opened without sharing and with
+// FILE_FLAG_DELETE_ON_CLOSE), so a killed holder leaves nothing that keeps the next one out.
+//  - The file is created exclusively (POSIX: O_EXCL, mode 0600, never through a link; a file found
+//    there is taken only when it is a regular file of this user's, with no link and no rights for
+//    others) and never written; the holder removes it on release (POSIX: while still holding it, and
+//    a taker checks that the name still leads to the file it locked).
+//  - The lock is not inherited by the processes this one starts.
+//  - Two CNamedLock objects of one process with one name exclude each other too.
+// For the test seam of Faults.h each Acquire counts as Lock; an injected failure reads as a file that
+// could not be created (Failed).
+class CNamedLock {
+public:
+    enum class Result {
+        Held,    // this object holds the lock now
+        InUse,   // another holder has it
+        Failed,  // the lock file could not be created or opened, or is not one of ours
+    };
+
+    CNamedLock() = default;
+    ~CNamedLock();
+    CNamedLock(CNamedLock&& other) noexcept;
+    CNamedLock& operator=(CNamedLock&& other) noexcept;
+    CNamedLock(const CNamedLock&) = delete;
+    CNamedLock& operator=(const CNamedLock&) = delete;
+
+    // Takes the lock of strName (Latin letters, digits, "-", "_" and "." only; any other name
+    // fails), releasing one held before. Does not wait for another holder.
+    Result Acquire(const std::string& strName);
+    void Release();
+    bool IsHeld() const { return m_nHandle != -1; }
+    // The lock file's full name, set by Acquire whatever its result (empty for a refused name).
+    const std::string& FilePath() const { return m_strPath; }
+
+private:
+    std::intptr_t m_nHandle = -1;  // POSIX descriptor or Windows handle
+    std::string m_strPath;
+};
+
 // ---- standard streams ----------------------------------------------------------------------------
 
 // Writes a code page 1251 text to standard output or standard error: as UTF-8 bytes (POSIX, and on

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <signal.h>
 #include <thread>
 
 #include "platform/Codepage.h"
@@ -339,6 +341,162 @@ TEST_P(E2eTest, ADumpFolderThatIsTheInfobaseFolderRemovesNothingAndFails)
         EXPECT_TRUE(run.Exists(GetParam() == Flavour::Wine ? "1cv8.exe" : "base/1Cv8.1CD"));
     }
 }
+
+// Waits until pred holds, at most nSeconds; true when it did.
+bool WaitFor(const std::function<bool()>& pred, int nSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Ends every process whose command line names a program in strDir (Wine shows a program's Windows
+// path there, so the folder's own name is looked for).
+void KillProgramsStartedFrom(const std::string& strDir)
+{
+    const std::string strName = std::filesystem::path(strDir).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string strPid = entry.path().filename().string();
+        if (strPid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string strCommand((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (strCommand.find(strName) != std::string::npos)
+            kill(std::stoi(strPid), SIGKILL);
+    }
+}
+
+// A run killed during job 4 leaves the configuration loaded and the database configuration not.
+// The next run finds every block in place, yet does not stop: it checks and updates, and the
+// database configuration holds the block afterwards.
+TEST_P(E2eTest, ARunKilledAfterTheLoadIsFinishedByTheNextRun)
+{
+    CE2eRun run(GetParam(), "killed");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    {
+        const CScopedVariable hang("ZARNELL_SIM_HANG", "CheckModules");
+        const CScopedVariable trace("ZARNELL_SIM_HANG_TRACE", run.Path("trace.txt"));
+        CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
+        ASSERT_TRUE(WaitFor([&] { return run.Exists("trace.txt"); }, 90)) << "job 4 never started";
+        // Killed as a scheduler ends a task, with the Designer it waits for. Under Wine the
+        // Designer's processes are no part of the killed group: they go by their folder.
+        first.Wait(0);
+        if (Wine())
+            KillProgramsStartedFrom(run.Dir());
+        const std::string strTrace = run.Bytes("trace.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(run.Bytes("trace.txt"), strTrace) << "the hanging Designer outlived the kill";
+    }
+    ASSERT_NE(run.ModuleText(kModule, false).find(Lf(kLogLine)), std::string::npos) << "job 3 loaded the block";
+    ASSERT_EQ(run.ModuleText(kModule, true), Lf(kModuleText)) << "the update never ran";
+    EXPECT_TRUE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+
+    const ProcessResult second = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(second.nExitCode, 0) << second.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    const std::regex layout(
+        "\r\n1\\) \\d\\d:\\d\\d:\\d\\d Выгрузить файлы конфигурации...\r\nЗадание выполнено успешно\\."
+        "\r\n2\\) \\d\\d:\\d\\d:\\d\\d Изменить файлы конфигурации...\r\n[^]*"
+        "\r\n3\\) \\d\\d:\\d\\d:\\d\\d Загрузить файлы конфигурации...\r\n"
+        "Изменение конфигурации не требуется, но загруженная ранее конфигурация еще не перенесена в базу данных:\r\n"
+        "[^\r\n]+1Cv8\\.1CD\\.zarnell-pending\r\nЗагрузка не нужна, программа продолжает работу\\.\r\n"
+        "\r\n4\\) \\d\\d:\\d\\d:\\d\\d Синтаксическая проверка модулей\r\nСоздана резервная копия базы:\r\n[^\r\n]+\r\n"
+        "Задание выполнено успешно\\."
+        "\r\n5\\) \\d\\d:\\d\\d:\\d\\d Обновить конфигурацию базы данных\r\nЗадание выполнено успешно\\."
+        "\r\nПрограмма завершилась с кодом 0 \\(успех\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n");
+    EXPECT_TRUE(std::regex_match(strLog, layout)) << platform::Cp1251ToUtf8(strLog);
+    const std::string strApplied = run.ModuleText(kModule, true);
+    EXPECT_NE(strApplied.find(Lf(kLogLine)), std::string::npos) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_EQ(strApplied.find(Lf(kLogLine)), strApplied.rfind(Lf(kLogLine))) << "the block is there once";
+    EXPECT_FALSE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+
+    // Now nothing waits: the third run stops early, as it always did.
+    const ProcessResult third = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(third.nExitCode, 0) << third.strStderr;
+    EXPECT_TRUE(Holds(run.Bytes("Zarnell.txt"), "Изменение конфигурации не требуется, программа остановлена.\r\n"));
+}
+
+// The same project run from two start folders on one infobase and one dump folder (each spelt
+// its own way): the second run fails at once, names what is in use and changes nothing; the first
+// ends with exit code 0 and its block in the database configuration. The first run is kept busy
+// clearing a large dump folder.
+TEST_P(E2eTest, ASecondRunOnTheSameInfobaseFromAnotherFolderFailsAtOnce)
+{
+    CE2eRun run(GetParam(), "twofolders");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    std::filesystem::create_directories(run.Path("a"));
+    std::filesystem::create_directories(run.Path("b"));
+    std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
+    const std::string strSep = Wine() ? "\\" : "/";
+    values["c_path_exe"] = Wine() ? run.ProgramPath("1cv8.exe") : values["c_path_exe"];
+    run.WriteProject("a/x.ini", values, {LogTask()});
+    std::map<std::string, std::string> other = values;
+    other["c_path_1cd"] = run.ProgramPath("b") + strSep + ".." + strSep + "base" + strSep + "1Cv8.1CD";
+    other["c_path_mod"] = run.ProgramPath("dump") + strSep;
+    run.WriteProject("b/x.ini", other, {LogTask()});
+    std::filesystem::create_directories(run.Path("dump"));
+    for (int n = 0; n < 8000; ++n)
+        std::ofstream(run.Path("dump/m" + std::to_string(n) + ".txt"), std::ios::binary) << "x";
+
+    CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Path("a"));
+    ASSERT_TRUE(WaitFor([&] { return Holds(run.Bytes("a/Zarnell.txt"), "1) "); }, 60)) << "the first run never began";
+
+    const auto tStart = std::chrono::steady_clock::now();
+    const ProcessResult second = e2e::Run(run.ZarnellCommand({"/p", "x.ini"}), run.Path("b"), 60);
+    const auto tTook = std::chrono::steady_clock::now() - tStart;
+    EXPECT_EQ(second.nExitCode, 1) << second.strStderr;
+    EXPECT_FALSE(Holds(run.Bytes("a/Zarnell.txt"), "Программа завершилась")) << "the runs did not overlap";
+    const std::regex refused(
+        "Информационная база \\(параметр c_path_1cd\\) используется другим запуском программы:\r\n"
+        "[^\r\n]+base[\\\\/]1Cv8\\.1CD\r\nЗадания не выполнены\\.\r\n"
+        "\r\nПрограмма завершилась с кодом 1 \\(ошибка\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n");
+    const std::string strRefused = run.Bytes("b/Zarnell.txt");
+    EXPECT_TRUE(std::regex_match(strRefused, refused)) << platform::Cp1251ToUtf8(strRefused);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(tTook).count(), 20) << "it did not fail at once";
+
+    const ProcessResult result = first.Wait(180);
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("a/Zarnell.txt"));
+    EXPECT_TRUE(Holds(run.Bytes("a/Zarnell.txt"), "Программа завершилась с кодом 0 (успех)"));
+    const std::string strApplied = run.ModuleText(kModule, true);
+    EXPECT_NE(strApplied.find(Lf(kLogLine)), std::string::npos) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_FALSE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+
+    // Once the first run has ended, the second one runs: it finds the block in place.
+    const ProcessResult again = e2e::Run(run.ZarnellCommand({"/p", "x.ini"}), run.Path("b"), 120);
+    EXPECT_EQ(again.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("b/Zarnell.txt"));
+}
+
+// The infobase copy cannot be made before job 3 (here a folder stands in the copy's place, as a
+// full disk refuses the file): the job ends before the Designer starts, nothing is rolled back, and
+// the log says the infobase was not changed.
+TEST_P(E2eTest, ACopyThatCannotBeMadeLeavesTheInfobaseAsItWasWithoutARollback)
+{
+    CE2eRun run(GetParam(), "nocopy");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    std::filesystem::create_directories(run.Path("base/1Cv8.1CD0"));
+    const std::string strBase = run.Bytes("base/1Cv8.1CD");
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    const std::regex tail(
+        "\r\n3\\) \\d\\d:\\d\\d:\\d\\d Загрузить файлы конфигурации...\r\nОшибка создания резервной копии файла:\r\n"
+        "[^\r\n]+1Cv8\\.1CD\r\n"
+        "\r\nИнформационная база не изменена, восстановление конфигурации не требуется\\.\r\n"
+        "\r\nПрограмма завершилась с кодом 1 \\(ошибка\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n$");
+    EXPECT_TRUE(std::regex_search(strLog, tail)) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "Rollback"));
+    EXPECT_FALSE(Holds(strLog, "Ошибка восстановления конфигурации!"));
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
+    EXPECT_FALSE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+}
+
 
 // A project file whose lines end in CR alone, as an older editor saves it: every setting and task
 // is read, the block reaches the database configuration, and the file keeps them all.

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -142,8 +143,35 @@ std::string Utf8(const std::string& strCp1251)
     return platform::Cp1251ToUtf8(strCp1251);
 }
 
+namespace {
+
+// The current directory when the test program started (under CTest: the test folder in the
+// build), before any test made a folder of its own current.
+const std::string g_strStartDir = platform::GetCurrentDirectory();
+
+}  // namespace
+
+void KeepSystemTemporaryFolderInBuild()
+{
+    static const bool s_bDone = [] {
+        const std::string strFolder = g_strStartDir + "\\tmp-system";
+        std::error_code error;
+        std::filesystem::create_directories(NativePath(strFolder), error);
+        EXPECT_FALSE(error) << "cannot create " << Utf8(strFolder);
+#ifdef _WIN32
+        _putenv_s("TMP", strFolder.c_str());
+        _putenv_s("TEMP", strFolder.c_str());
+#else
+        setenv("TMPDIR", NativePath(strFolder).string().c_str(), 1);
+#endif
+        return true;
+    }();
+    (void)s_bDone;
+}
+
 void HeadlessTest::SetUp()
 {
+    KeepSystemTemporaryFolderInBuild();
     SetUi(&m_ui);
     platform::faults::Reset();
     platform::faults::SetPausesEnabled(false);

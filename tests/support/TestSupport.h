@@ -68,6 +68,11 @@ std::string BuildPath(const std::string& strUtf8Path);
 // A 1251 text as UTF-8, for readable failure messages.
 std::string Utf8(const std::string& strCp1251);
 
+// Points the system's temporary folder (POSIX TMPDIR; Windows TMP and TEMP) of this process and the
+// programs it starts at "tmp-system" below the directory the test program started in, once per process: what the
+// program keeps there (the locks between runs) stays in the build as well.
+void KeepSystemTemporaryFolderInBuild();
+
 // Installs a headless UI for the test and switches the pauses off; both are undone afterwards.
 class HeadlessTest : public ::testing::Test {
 protected:
