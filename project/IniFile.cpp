@@ -1,6 +1,7 @@
 #include "project/IniFile.h"
 
 #include <climits>
+#include <cstdint>
 
 #include "platform/Platform.h"
 #include "base/TextValues.h"
@@ -80,6 +81,8 @@ void CIniFile::Clear()
 {
     m_aSectionNames.clear();
     m_aSections.clear();
+    m_sectionIndex.clear();
+    m_aEntryIndexes.clear();
     m_aFileComments.clear();
 }
 
@@ -171,30 +174,28 @@ unsigned CIniFile::GetEntryCount(unsigned iSection) const
 
 long CIniFile::FindSection(const std::string& strSection) const
 {
-    for (std::size_t i = 0; i < m_aSectionNames.size(); ++i) {
-        if (SameName(m_aSectionNames[i], strSection))
-            return static_cast<long>(i);
-    }
-    return -1;
+    const auto found = m_sectionIndex.find(strSection);
+    return found == m_sectionIndex.end() ? -1 : static_cast<long>(found->second);
 }
 
 long CIniFile::FindEntry(unsigned iSection, const std::string& strEntry) const
 {
-    if (iSection >= m_aSections.size())
+    if (iSection >= m_aEntryIndexes.size())
         return -1;
-    const std::vector<std::string>& aNames = m_aSections[iSection].aNames;
-    for (std::size_t j = 0; j < aNames.size(); ++j) {
-        if (SameName(aNames[j], strEntry))
-            return static_cast<long>(j);
-    }
-    return -1;
+    const NameIndex& index = m_aEntryIndexes[iSection];
+    const auto found = index.find(strEntry);
+    return found == index.end() ? -1 : static_cast<long>(found->second);
 }
 
 unsigned CIniFile::AddSection(const std::string& strSection)
 {
+    const unsigned iSection = static_cast<unsigned>(m_aSections.size());
     m_aSectionNames.push_back(strSection);
     m_aSections.emplace_back();
-    return static_cast<unsigned>(m_aSections.size() - 1);
+    m_aEntryIndexes.push_back(NewIndex());
+    // A later section of a name already there is kept in the file but never found: the first wins.
+    m_sectionIndex.emplace(strSection, iSection);
+    return iSection;
 }
 
 std::string CIniFile::GetEntryName(unsigned iSection, unsigned iEntry) const
@@ -251,6 +252,7 @@ bool CIniFile::SetString(const std::string& strSection, const std::string& strEn
             return false;
         section.aNames.push_back(strEntry);
         section.aValues.push_back(strValue);
+        m_aEntryIndexes[iSection].emplace(strEntry, static_cast<unsigned>(section.aNames.size() - 1));
     } else {
         section.aValues[iEntry] = strValue;
     }
@@ -271,9 +273,31 @@ bool CIniFile::DeleteEntry(const std::string& strSection, const std::string& str
     if (iEntry < 0)
         return false;
     IniSection& section = m_aSections[iSection];
+    const std::string strRemoved = section.aNames[iEntry];
     section.aNames.erase(section.aNames.begin() + iEntry);
     section.aValues.erase(section.aValues.begin() + iEntry);
+    ReindexAfterRemoval(static_cast<unsigned>(iSection), static_cast<unsigned>(iEntry), strRemoved);
     return true;
+}
+
+// The entry at iRemoved is gone and those after it have moved one place towards the front: their
+// indexes follow. No other entry has the removed name (SetString never adds a second entry of a
+// name), so nothing takes its place. As costly as the removal from the ordered lists itself: few
+// moved entries are set one by one (nothing to do for the last entry), many in one walk of the index.
+void CIniFile::ReindexAfterRemoval(unsigned iSection, unsigned iRemoved, const std::string& strRemoved)
+{
+    NameIndex& index = m_aEntryIndexes[iSection];
+    index.erase(strRemoved);
+    const std::vector<std::string>& aNames = m_aSections[iSection].aNames;
+    if ((aNames.size() - iRemoved) * 8 < index.size()) {
+        for (std::size_t j = iRemoved; j < aNames.size(); ++j)
+            index[aNames[j]] = static_cast<unsigned>(j);
+        return;
+    }
+    for (auto& entry : index) {
+        if (entry.second > iRemoved)
+            --entry.second;
+    }
 }
 
 void CIniFile::AddFileComment(const std::string& strText)
@@ -304,16 +328,30 @@ const IniSection* CIniFile::GetSection(unsigned iSection) const
     return &m_aSections[iSection];
 }
 
-// FoldCase(strStored) == FoldCase(strWanted), without making either text: job 2 looks up every
-// task in sections of as many entries as there are tasks.
-bool CIniFile::SameName(const std::string& strStored, const std::string& strWanted) const
+CIniFile::NameIndex CIniFile::NewIndex() const
 {
-    if (strStored.size() != strWanted.size())
+    return NameIndex(0, FoldedHash{m_bCaseInsensitive}, FoldedEqual{m_bCaseInsensitive});
+}
+
+std::size_t CIniFile::FoldedHash::operator()(const std::string& strName) const
+{
+    // FNV-1a over the folded bytes, in 64 bits whatever the width of size_t.
+    std::uint64_t nHash = 14695981039346656037ull;
+    for (char ch : strName) {
+        nHash ^= static_cast<unsigned char>(bFold ? FoldLatin(ch) : ch);
+        nHash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(nHash ^ (nHash >> 32));
+}
+
+bool CIniFile::FoldedEqual::operator()(const std::string& strLeft, const std::string& strRight) const
+{
+    if (strLeft.size() != strRight.size())
         return false;
-    if (!m_bCaseInsensitive)
-        return strStored == strWanted;
-    for (std::size_t i = 0; i < strStored.size(); ++i) {
-        if (FoldLatin(strStored[i]) != FoldLatin(strWanted[i]))
+    if (!bFold)
+        return strLeft == strRight;
+    for (std::size_t i = 0; i < strLeft.size(); ++i) {
+        if (FoldLatin(strLeft[i]) != FoldLatin(strRight[i]))
             return false;
     }
     return true;

@@ -5,7 +5,9 @@
 // FoldCase: Latin letters without regard to case, every other byte exactly.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct IniSection {
@@ -75,12 +77,32 @@ public:
     std::string FoldCase(std::string strText) const;
 
 private:
-    bool SameName(const std::string& strStored, const std::string& strWanted) const;
+    // Hash and equality of names as FoldCase compares them (FoldCase(a) == FoldCase(b)), so the
+    // indexes below find a name in any of its forms without making a folded copy of it: job 2
+    // looks up every task in sections of as many entries as there are tasks.
+    struct FoldedHash {
+        bool bFold;
+        std::size_t operator()(const std::string& strName) const;
+    };
+    struct FoldedEqual {
+        bool bFold;
+        bool operator()(const std::string& strLeft, const std::string& strRight) const;
+    };
+    // A name (as first written) to the index of the first section / entry of that name.
+    using NameIndex = std::unordered_map<std::string, unsigned, FoldedHash, FoldedEqual>;
+
+    NameIndex NewIndex() const;
+    void ReindexAfterRemoval(unsigned iSection, unsigned iRemoved, const std::string& strRemoved);
 
     bool m_bCaseInsensitive = true;
     std::string m_strPath;
     std::vector<IniSection> m_aSections;
     std::vector<std::string> m_aSectionNames;
+    // Beside the ordered lists, which keep the file order and stay the truth: a project holds as
+    // many entries a section as it has tasks, and every task is looked up by name several times
+    // on each start, save and job 2, so a scan of the section would make those quadratic.
+    NameIndex m_sectionIndex = NewIndex();
+    std::vector<NameIndex> m_aEntryIndexes;  // one a section, in the order of m_aSections
     std::vector<std::string> m_aFileComments;
     bool m_bStoppedAtRejectedLine = false;
 };
