@@ -134,16 +134,24 @@ bool TimeStart(int nTasks, int nRounds, StartFigures& figures)
     return true;
 }
 
-// Nanoseconds per task of job 2's four lookups, over every task of a store of nTasks tasks.
-double TimeLookups(int nTasks, int nRounds)
+struct LookupFigures {
+    double dByName = -1;      // ns per task: job 2's four lookups
+    double dByPosition = -1;  // ns per task: the same four values read by their places
+};
+
+// Job 2's four lookups a task, over every task of a store of nTasks tasks, in the order of the
+// rows; beside them the same values read by their places in the sections, which is what reading
+// them costs at all at that size (the memory they take grows with the tasks).
+LookupFigures TimeLookups(int nTasks, int nRounds)
 {
+    LookupFigures figures;
     const std::string strStart = platform::GetCurrentDirectory();
     bench::CBenchDir dir("bench-start-lookups");
     platform::WriteWholeFile(dir.File(kProjectName), ProjectBytes(nTasks, dir.Path()));
     CIniFile store(dir.File(kProjectName));
     if (!store.Load()) {
         std::fprintf(stderr, "bench_start: the generated project does not load\n");
-        return -1;
+        return figures;
     }
     std::vector<double> aTimes;
     std::size_t nFound = 0;
@@ -161,9 +169,29 @@ double TimeLookups(int nTasks, int nRounds)
     }
     if (nFound != 4 * static_cast<std::size_t>(nTasks)) {
         std::fprintf(stderr, "bench_start: %zu of %d lookups found their value\n", nFound, 4 * nTasks);
-        return -1;
+        return figures;
     }
-    return bench::Fastest(aTimes) * 1e6 / nTasks;
+    figures.dByName = bench::Fastest(aTimes) * 1e6 / nTasks;
+
+    unsigned aSections[4];
+    const char* const aNames[] = {"file", "str1", "str2", "insert"};
+    for (int i = 0; i < 4; ++i)
+        aSections[i] = static_cast<unsigned>(store.FindSection(aNames[i]));
+    aTimes.clear();
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
+        nFound = 0;
+        aTimes.push_back(bench::Time([&] {
+            for (int nTask = 1; nTask <= nTasks; ++nTask) {
+                const std::string strKey = IntToText(nTask);
+                for (unsigned iSection : aSections)
+                    nFound += store.GetEntryValue(iSection, static_cast<unsigned>(nTask - 1), std::string()).empty() ? 0 : 1;
+            }
+        }));
+    }
+    if (nFound != 4 * static_cast<std::size_t>(nTasks))
+        return figures;
+    figures.dByPosition = bench::Fastest(aTimes) * 1e6 / nTasks;
+    return figures;
 }
 
 std::string Ratio(double dLarger, double dSmaller, double dLinear)
@@ -214,12 +242,15 @@ int main(int argc, char** argv)
                     Ratio(larger.dSave, smaller.dSave, dLinear).c_str(), Ratio(larger.dEnd, smaller.dEnd, dLinear).c_str());
     }
 
-    const double dSmaller = TimeLookups(aSizes[1], nRounds);
-    const double dLarger = TimeLookups(aSizes[2], nRounds);
-    if (dSmaller < 0 || dLarger < 0)
+    const LookupFigures smaller = TimeLookups(aSizes[1], nRounds);
+    const LookupFigures larger = TimeLookups(aSizes[2], nRounds);
+    if (smaller.dByName < 0 || smaller.dByPosition < 0 || larger.dByName < 0 || larger.dByPosition < 0)
         return 1;
-    std::printf("job 2's four lookups per task, fastest of %d rounds: %d tasks %.0f ns, %d tasks %.0f ns\n", nRounds,
-                aSizes[1], dSmaller, aSizes[2], dLarger);
-    std::printf("lookups per task %d/%d: %s\n", aSizes[2], aSizes[1], Ratio(dLarger, dSmaller, 1.0).c_str());
+    std::printf("job 2's four lookups per task, fastest of %d rounds (the same values read by their places):\n", nRounds);
+    std::printf("  %6d tasks: %6.0f ns (%4.0f ns)\n", aSizes[1], smaller.dByName, smaller.dByPosition);
+    std::printf("  %6d tasks: %6.0f ns (%4.0f ns)\n", aSizes[2], larger.dByName, larger.dByPosition);
+    std::printf("lookups per task %d/%d: %s; the values read by their places: %s\n", aSizes[2], aSizes[1],
+                Ratio(larger.dByName, smaller.dByName, 1.0).c_str(),
+                Ratio(larger.dByPosition, smaller.dByPosition, 1.0).c_str());
     return 0;
 }

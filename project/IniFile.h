@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct IniSection {
@@ -77,31 +77,46 @@ public:
     std::string FoldCase(std::string strText) const;
 
 private:
-    // Hash and equality of names as FoldCase compares them (FoldCase(a) == FoldCase(b)), so the
-    // indexes below find a name in any of its forms without making a folded copy of it: job 2
-    // looks up every task in sections of as many entries as there are tasks.
-    struct FoldedHash {
-        bool bFold;
-        std::size_t operator()(const std::string& strName) const;
-    };
-    struct FoldedEqual {
-        bool bFold;
-        bool operator()(const std::string& strLeft, const std::string& strRight) const;
-    };
-    // A name (as first written) to the index of the first section / entry of that name.
-    using NameIndex = std::unordered_map<std::string, unsigned, FoldedHash, FoldedEqual>;
+    // The places of names in a list of names (the section names, or one section's entry names):
+    // each name of the list maps to the place of the first name equal to it, names comparing as
+    // FoldCase compares them (FoldCase(a) == FoldCase(b)). The names stay in the list only; the
+    // index is an open-addressing table of their hashes and places, probed linearly, at most half
+    // full. A project holds as many entries a section as it has tasks, and looks every task up by
+    // name on each start, save and job 2: a scan of the list would make each of those quadratic.
+    class NameIndex {
+    public:
+        explicit NameIndex(bool bFold) : m_bFold(bFold) {}
+        // The place of the first name of aNames equal to strName, -1 when there is none.
+        long Find(const std::vector<std::string>& aNames, const std::string& strName) const;
+        // Records aNames[iPlace], unless a name equal to it is recorded already: the first stays.
+        void Add(const std::vector<std::string>& aNames, unsigned iPlace);
+        // Forgets the name at iPlace, still in aNames and recorded, before it leaves the list; the
+        // places after it move one towards the front.
+        void RemoveAt(const std::vector<std::string>& aNames, unsigned iPlace);
+        void Clear();
 
-    NameIndex NewIndex() const;
-    void ReindexAfterRemoval(unsigned iSection, unsigned iRemoved, const std::string& strRemoved);
+    private:
+        struct Slot {
+            std::uint32_t nHash = 0;
+            std::uint32_t nPlacePlusOne = 0;  // 0: the slot is free
+        };
+        std::uint32_t Hash(const std::string& strName) const;
+        bool Same(const std::string& strLeft, const std::string& strRight) const;
+        // The slot holding place iPlace of a name of that hash; the table's size when none does.
+        std::size_t SlotOf(std::uint32_t nHash, unsigned iPlace) const;
+        void Grow();
+
+        std::vector<Slot> m_aSlots;  // a power of two of them, or none
+        std::size_t m_nCount = 0;
+        bool m_bFold;
+    };
 
     bool m_bCaseInsensitive = true;
     std::string m_strPath;
     std::vector<IniSection> m_aSections;
     std::vector<std::string> m_aSectionNames;
-    // Beside the ordered lists, which keep the file order and stay the truth: a project holds as
-    // many entries a section as it has tasks, and every task is looked up by name several times
-    // on each start, save and job 2, so a scan of the section would make those quadratic.
-    NameIndex m_sectionIndex = NewIndex();
+    // Beside the ordered lists, which keep the file order and stay the truth.
+    NameIndex m_sectionIndex{m_bCaseInsensitive};
     std::vector<NameIndex> m_aEntryIndexes;  // one a section, in the order of m_aSections
     std::vector<std::string> m_aFileComments;
     bool m_bStoppedAtRejectedLine = false;
