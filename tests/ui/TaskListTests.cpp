@@ -172,10 +172,18 @@ TEST_F(TaskList, NoFileSectionNoRows)
     EXPECT_EQ(List().GetItemCount(), 0);
 }
 
-// A list-view that counts the rows its deletions move (deleting a row moves every row after it),
+// A list-view that counts the rows its insertions and deletions move (every row after the place),
 // and that can refuse to delete single rows.
 class CMoveCountingView : public ListViewModel {
 public:
+    int InsertItem(const ListItem& item) override
+    {
+        const int nCount = GetItemCount();
+        const int nIndex = ListViewModel::InsertItem(item);
+        if (nIndex >= 0)
+            m_nRowsMoved += nCount - nIndex;
+        return nIndex;
+    }
     bool DeleteItem(int iItem) override
     {
         if (m_bRefuseDeletions)
@@ -207,7 +215,7 @@ TEST_F(TaskList, RebuildingAListOfManyTasksMovesNoRowAndReleasesEachRecordOnce)
         ASSERT_EQ(List().GetItemCount(), kTasks);
         EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore + kTasks);
     }
-    EXPECT_EQ(view.m_nRowsMoved, 0) << "the old rows went from the last, moving none";
+    EXPECT_EQ(view.m_nRowsMoved, 0) << "the new rows were appended and the old ones went from the last, moving none";
     EXPECT_EQ(List().GetItemTag(kTasks - 1), kTasks);
     EXPECT_EQ(Utf8(Cell(kTasks - 1, 1)), Utf8("якорь " + std::to_string(kTasks)));
     EXPECT_TRUE(List().GetCheck(0));
