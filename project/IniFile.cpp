@@ -1,6 +1,7 @@
 #include "project/IniFile.h"
 
 #include <climits>
+#include <cstdint>
 
 #include "platform/Platform.h"
 #include "base/TextValues.h"
@@ -80,6 +81,8 @@ void CIniFile::Clear()
 {
     m_aSectionNames.clear();
     m_aSections.clear();
+    m_sectionIndex.Clear();
+    m_aEntryIndexes.clear();
     m_aFileComments.clear();
 }
 
@@ -177,30 +180,25 @@ unsigned CIniFile::GetEntryCount(unsigned iSection) const
 
 long CIniFile::FindSection(const std::string& strSection) const
 {
-    for (std::size_t i = 0; i < m_aSectionNames.size(); ++i) {
-        if (SameName(m_aSectionNames[i], strSection))
-            return static_cast<long>(i);
-    }
-    return -1;
+    return m_sectionIndex.Find(m_aSectionNames, strSection);
 }
 
 long CIniFile::FindEntry(unsigned iSection, const std::string& strEntry) const
 {
-    if (iSection >= m_aSections.size())
+    if (iSection >= m_aEntryIndexes.size())
         return -1;
-    const std::vector<std::string>& aNames = m_aSections[iSection].aNames;
-    for (std::size_t j = 0; j < aNames.size(); ++j) {
-        if (SameName(aNames[j], strEntry))
-            return static_cast<long>(j);
-    }
-    return -1;
+    return m_aEntryIndexes[iSection].Find(m_aSections[iSection].aNames, strEntry);
 }
 
 unsigned CIniFile::AddSection(const std::string& strSection)
 {
+    const unsigned iSection = static_cast<unsigned>(m_aSections.size());
     m_aSectionNames.push_back(strSection);
     m_aSections.emplace_back();
-    return static_cast<unsigned>(m_aSections.size() - 1);
+    m_aEntryIndexes.emplace_back(m_bCaseInsensitive);
+    // A later section of a name already there is kept in the file but never found: the first wins.
+    m_sectionIndex.Add(m_aSectionNames, iSection);
+    return iSection;
 }
 
 std::string CIniFile::GetEntryName(unsigned iSection, unsigned iEntry) const
@@ -257,6 +255,7 @@ bool CIniFile::SetString(const std::string& strSection, const std::string& strEn
             return false;
         section.aNames.push_back(strEntry);
         section.aValues.push_back(strValue);
+        m_aEntryIndexes[iSection].Add(section.aNames, static_cast<unsigned>(section.aNames.size() - 1));
     } else {
         section.aValues[iEntry] = strValue;
     }
@@ -277,6 +276,8 @@ bool CIniFile::DeleteEntry(const std::string& strSection, const std::string& str
     if (iEntry < 0)
         return false;
     IniSection& section = m_aSections[iSection];
+    // SetString never adds a second entry of a name, so no other entry takes the removed one's place.
+    m_aEntryIndexes[iSection].RemoveAt(section.aNames, static_cast<unsigned>(iEntry));
     section.aNames.erase(section.aNames.begin() + iEntry);
     section.aValues.erase(section.aValues.begin() + iEntry);
     return true;
@@ -310,19 +311,130 @@ const IniSection* CIniFile::GetSection(unsigned iSection) const
     return &m_aSections[iSection];
 }
 
-// FoldCase(strStored) == FoldCase(strWanted), without making either text: job 2 looks up every
-// task in sections of as many entries as there are tasks.
-bool CIniFile::SameName(const std::string& strStored, const std::string& strWanted) const
+// ---- the index of names ----
+
+// A polynomial hash of the folded bytes. Names of tasks are numbers, and the store is read, looked
+// up and written in their order: this hash gives neighbouring numbers neighbouring slots, so a run
+// through the tasks walks the table in order instead of all over the memory.
+std::uint32_t CIniFile::NameIndex::Hash(const std::string& strName) const
 {
-    if (strStored.size() != strWanted.size())
+    std::uint32_t nHash = 0;
+    for (char ch : strName)
+        nHash = nHash * 31 + static_cast<unsigned char>(m_bFold ? FoldLatin(ch) : ch);
+    return nHash;
+}
+
+bool CIniFile::NameIndex::Same(const std::string& strLeft, const std::string& strRight) const
+{
+    if (strLeft.size() != strRight.size())
         return false;
-    if (!m_bCaseInsensitive)
-        return strStored == strWanted;
-    for (std::size_t i = 0; i < strStored.size(); ++i) {
-        if (FoldLatin(strStored[i]) != FoldLatin(strWanted[i]))
+    if (!m_bFold)
+        return strLeft == strRight;
+    for (std::size_t i = 0; i < strLeft.size(); ++i) {
+        if (FoldLatin(strLeft[i]) != FoldLatin(strRight[i]))
             return false;
     }
     return true;
+}
+
+long CIniFile::NameIndex::Find(const std::vector<std::string>& aNames, const std::string& strName) const
+{
+    if (m_aSlots.empty())
+        return -1;
+    const std::size_t nMask = m_aSlots.size() - 1;
+    const std::uint32_t nHash = Hash(strName);
+    for (std::size_t i = nHash & nMask; m_aSlots[i].nPlacePlusOne != 0; i = (i + 1) & nMask) {
+        const Slot& slot = m_aSlots[i];
+        if (slot.nHash == nHash && Same(aNames[slot.nPlacePlusOne - 1], strName))
+            return static_cast<long>(slot.nPlacePlusOne - 1);
+    }
+    return -1;
+}
+
+void CIniFile::NameIndex::Add(const std::vector<std::string>& aNames, unsigned iPlace)
+{
+    if (Find(aNames, aNames[iPlace]) >= 0)
+        return;
+    if ((m_nCount + 1) * 2 > m_aSlots.size())
+        Grow();
+    const std::size_t nMask = m_aSlots.size() - 1;
+    const std::uint32_t nHash = Hash(aNames[iPlace]);
+    std::size_t i = nHash & nMask;
+    while (m_aSlots[i].nPlacePlusOne != 0)
+        i = (i + 1) & nMask;
+    m_aSlots[i] = Slot{nHash, iPlace + 1};
+    ++m_nCount;
+}
+
+std::size_t CIniFile::NameIndex::SlotOf(std::uint32_t nHash, unsigned iPlace) const
+{
+    const std::size_t nMask = m_aSlots.size() - 1;
+    for (std::size_t i = nHash & nMask; m_aSlots[i].nPlacePlusOne != 0; i = (i + 1) & nMask) {
+        if (m_aSlots[i].nPlacePlusOne == iPlace + 1)
+            return i;
+    }
+    return m_aSlots.size();
+}
+
+void CIniFile::NameIndex::RemoveAt(const std::vector<std::string>& aNames, unsigned iPlace)
+{
+    if (m_aSlots.empty())
+        return;
+    const std::size_t nMask = m_aSlots.size() - 1;
+    std::size_t iFree = SlotOf(Hash(aNames[iPlace]), iPlace);
+    if (iFree == m_aSlots.size())
+        return;
+    // The slots after the freed one that their probe would no longer reach move into it, so every
+    // probe still finds its name before the first free slot.
+    for (std::size_t j = (iFree + 1) & nMask; m_aSlots[j].nPlacePlusOne != 0; j = (j + 1) & nMask) {
+        const std::size_t nHome = m_aSlots[j].nHash & nMask;
+        const bool bReached = iFree <= j ? (iFree < nHome && nHome <= j) : (iFree < nHome || nHome <= j);
+        if (!bReached) {
+            m_aSlots[iFree] = m_aSlots[j];
+            iFree = j;
+        }
+    }
+    m_aSlots[iFree] = Slot{};
+    --m_nCount;
+
+    // The names after it move one place towards the front. Few are put right one by one (nothing to
+    // do for the last name), many in one walk of the table: either way no more than the removal
+    // from the list itself costs.
+    const std::size_t nMoved = aNames.size() - 1 - iPlace;
+    if (nMoved * 8 < m_aSlots.size()) {
+        for (std::size_t j = iPlace + 1; j < aNames.size(); ++j) {
+            const std::size_t iSlot = SlotOf(Hash(aNames[j]), static_cast<unsigned>(j));
+            if (iSlot != m_aSlots.size())
+                --m_aSlots[iSlot].nPlacePlusOne;
+        }
+        return;
+    }
+    for (Slot& slot : m_aSlots) {
+        if (slot.nPlacePlusOne > iPlace + 1)
+            --slot.nPlacePlusOne;
+    }
+}
+
+void CIniFile::NameIndex::Clear()
+{
+    m_aSlots.clear();
+    m_nCount = 0;
+}
+
+void CIniFile::NameIndex::Grow()
+{
+    std::vector<Slot> aOld;
+    aOld.swap(m_aSlots);
+    m_aSlots.assign(aOld.empty() ? 16 : 2 * aOld.size(), Slot{});
+    const std::size_t nMask = m_aSlots.size() - 1;
+    for (const Slot& slot : aOld) {
+        if (slot.nPlacePlusOne == 0)
+            continue;
+        std::size_t i = slot.nHash & nMask;
+        while (m_aSlots[i].nPlacePlusOne != 0)
+            i = (i + 1) & nMask;
+        m_aSlots[i] = slot;
+    }
 }
 
 std::string CIniFile::FoldCase(std::string strText) const

@@ -5,6 +5,8 @@
 // FoldCase: Latin letters without regard to case, every other byte exactly.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,12 +80,47 @@ public:
     std::string FoldCase(std::string strText) const;
 
 private:
-    bool SameName(const std::string& strStored, const std::string& strWanted) const;
+    // The places of names in a list of names (the section names, or one section's entry names):
+    // each name of the list maps to the place of the first name equal to it, names comparing as
+    // FoldCase compares them (FoldCase(a) == FoldCase(b)). The names stay in the list only; the
+    // index is an open-addressing table of their hashes and places, probed linearly, at most half
+    // full. A project holds as many entries a section as it has tasks, and looks every task up by
+    // name on each start, save and job 2: a scan of the list would make each of those quadratic.
+    class NameIndex {
+    public:
+        explicit NameIndex(bool bFold) : m_bFold(bFold) {}
+        // The place of the first name of aNames equal to strName, -1 when there is none.
+        long Find(const std::vector<std::string>& aNames, const std::string& strName) const;
+        // Records aNames[iPlace], unless a name equal to it is recorded already: the first stays.
+        void Add(const std::vector<std::string>& aNames, unsigned iPlace);
+        // Forgets the name at iPlace, still in aNames and recorded, before it leaves the list; the
+        // places after it move one towards the front.
+        void RemoveAt(const std::vector<std::string>& aNames, unsigned iPlace);
+        void Clear();
+
+    private:
+        struct Slot {
+            std::uint32_t nHash = 0;
+            std::uint32_t nPlacePlusOne = 0;  // 0: the slot is free
+        };
+        std::uint32_t Hash(const std::string& strName) const;
+        bool Same(const std::string& strLeft, const std::string& strRight) const;
+        // The slot holding place iPlace of a name of that hash; the table's size when none does.
+        std::size_t SlotOf(std::uint32_t nHash, unsigned iPlace) const;
+        void Grow();
+
+        std::vector<Slot> m_aSlots;  // a power of two of them, or none
+        std::size_t m_nCount = 0;
+        bool m_bFold;
+    };
 
     bool m_bCaseInsensitive = true;
     std::string m_strPath;
     std::vector<IniSection> m_aSections;
     std::vector<std::string> m_aSectionNames;
+    // Beside the ordered lists, which keep the file order and stay the truth.
+    NameIndex m_sectionIndex{m_bCaseInsensitive};
+    std::vector<NameIndex> m_aEntryIndexes;  // one a section, in the order of m_aSections
     std::vector<std::string> m_aFileComments;
     bool m_bStoppedAtRejectedLine = false;
 };

@@ -8,7 +8,7 @@
 set -uo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${ZARNELL_BENCH_BUILD:-$ROOT/build/bench}
-BENCHMARKS=(bench_apply bench_job_insert bench_clear_dump bench_pauses bench_pipeline)
+BENCHMARKS=(bench_apply bench_job_insert bench_clear_dump bench_pauses bench_pipeline bench_start)
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null || { echo "bench: configuring failed" >&2; exit 1; }
 cmake --build "$BUILD" --target "${BENCHMARKS[@]}" -j "$(nproc)" >"$BUILD/bench-build.log" 2>&1 \
@@ -28,8 +28,10 @@ echo "disk:     $(df -T "$RUN" | awk 'NR == 2 {print $2 " file system at " $7}')
 
 if [ "${ZARNELL_BENCH_QUICK:-0}" = 1 ]; then
     APPLY_MB=(2 4) JOB_ARGS=(50 100 3) CLEAR_ARGS=(2000 3) PAUSE_ARGS=(500 50 1) PIPELINE_ARGS=(500 10)
+    START_ARGS=(10000 1)
 else
     APPLY_MB=(10 20) JOB_ARGS=() CLEAR_ARGS=() PAUSE_ARGS=() PIPELINE_ARGS=()
+    START_ARGS=()
 fi
 
 failed=()
@@ -63,6 +65,7 @@ run bench_job_insert "${JOB_ARGS[@]}"
 run bench_clear_dump "${CLEAR_ARGS[@]}"
 run bench_pauses "${PAUSE_ARGS[@]}"
 run bench_pipeline "${PIPELINE_ARGS[@]}"
+run bench_start "${START_ARGS[@]}"
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then

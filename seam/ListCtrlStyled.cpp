@@ -1,6 +1,7 @@
 #include "seam/ListCtrlStyled.h"
 
 #include <atomic>
+#include <vector>
 
 #include "seam/ListViewModel.h"
 #include "seam/WindowSeam.h"
@@ -163,10 +164,14 @@ void CListCtrlStyled::SetDrawColours(ListCustomDraw& draw) const
 
 void CListCtrlStyled::OnDestroy()
 {
+    // Every record is taken first and the rows go in one step: deleting them one by one from the
+    // front moves all the rows after each one, which makes the teardown of a long list quadratic.
     const int nCount = m_pView->GetItemCount();
-    for (int i = 0; i < nCount; ++i) {
-        FreeItemRecord(GetItemRecord(0));
-        m_pView->DeleteItem(0);
-    }
+    std::vector<iLS_item*> aRecords;
+    aRecords.reserve(static_cast<std::size_t>(nCount > 0 ? nCount : 0));
+    for (int i = 0; i < nCount; ++i)
+        aRecords.push_back(GetItemRecord(i));
     m_pView->DeleteAllItems();
+    for (iLS_item* pRecord : aRecords)
+        FreeItemRecord(pRecord);
 }

@@ -24,10 +24,13 @@ int TaskNumberOf(const std::string& strName)
 
 void CMyZarnellDlg::LoadTaskList()
 {
-    while (m_listTasks.GetItemCount() > 0) {
-        CListCtrlStyled::FreeItemRecord(m_listTasks.GetItemRecord(0));
-        if (!m_listTasks.DeleteItem(0))
+    // From the last row, so no deletion moves the rows after it: the teardown stays linear in the
+    // rows. A record is released only with its row, so a row the list-view keeps keeps its record.
+    for (int nRow = m_listTasks.GetItemCount() - 1; nRow >= 0; --nRow) {
+        iLS_item* pRecord = m_listTasks.GetItemRecord(nRow);
+        if (!m_listTasks.DeleteItem(nRow))
             break;
+        CListCtrlStyled::FreeItemRecord(pRecord);
     }
 
     const long nSection = m_iniProject.FindSection("file");

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Faults.h"
 #include "project/IniFile.h"
@@ -419,6 +423,329 @@ TEST(IniOperations, FoldCaseFoldsLatinLettersOnly)
     EXPECT_EQ(ini.FindSection("значения"), -1);
     ini.SetString("Values", "k", "v", true);
     EXPECT_EQ(ini.FindSection("values"), 1);
+}
+
+// ---- many entries ----
+//
+// Projects hold as many entries a section as they have tasks; the rules of names hold at any size.
+
+// FoldCase as the rules state it, written out here so the store is checked against the rule and
+// not against itself: Latin capitals become small letters, every other byte stays.
+std::string FoldLatin(std::string strText)
+{
+    for (char& ch : strText) {
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch + 0x20);
+    }
+    return strText;
+}
+
+// The store as the rules describe it, by plain scans: sections and entries in file order, the
+// first of a name found, a repeated entry updating the first.
+struct PlainStore {
+    struct Section {
+        std::string strName;
+        std::vector<std::pair<std::string, std::string>> aEntries;
+        std::vector<std::string> aFolded;  // of the entry names, in their order
+    };
+    std::vector<Section> aSections;
+
+    long FindSection(const std::string& strName) const
+    {
+        for (std::size_t i = 0; i < aSections.size(); ++i) {
+            if (FoldLatin(aSections[i].strName) == FoldLatin(strName))
+                return static_cast<long>(i);
+        }
+        return -1;
+    }
+    long FindEntry(long iSection, const std::string& strName) const
+    {
+        if (iSection < 0)
+            return -1;
+        const auto& aFolded = aSections[static_cast<std::size_t>(iSection)].aFolded;
+        const std::string strFolded = FoldLatin(strName);
+        for (std::size_t j = 0; j < aFolded.size(); ++j) {
+            if (aFolded[j] == strFolded)
+                return static_cast<long>(j);
+        }
+        return -1;
+    }
+    bool SetString(const std::string& strSection, const std::string& strName, const std::string& strValue, bool bCreate)
+    {
+        long iSection = FindSection(strSection);
+        if (iSection < 0) {
+            if (!bCreate)
+                return false;
+            aSections.push_back({strSection, {}, {}});
+            iSection = static_cast<long>(aSections.size() - 1);
+        }
+        auto& aEntries = aSections[static_cast<std::size_t>(iSection)].aEntries;
+        const long iEntry = FindEntry(iSection, strName);
+        if (iEntry >= 0) {
+            aEntries[static_cast<std::size_t>(iEntry)].second = strValue;
+            return true;
+        }
+        if (!bCreate)
+            return false;
+        aEntries.emplace_back(strName, strValue);
+        aSections[static_cast<std::size_t>(iSection)].aFolded.push_back(FoldLatin(strName));
+        return true;
+    }
+    bool DeleteEntry(const std::string& strSection, const std::string& strName)
+    {
+        const long iSection = FindSection(strSection);
+        const long iEntry = FindEntry(iSection, strName);
+        if (iEntry < 0)
+            return false;
+        Section& section = aSections[static_cast<std::size_t>(iSection)];
+        section.aEntries.erase(section.aEntries.begin() + iEntry);
+        section.aFolded.erase(section.aFolded.begin() + iEntry);
+        return true;
+    }
+    // What Save writes for it.
+    std::string Bytes() const
+    {
+        std::string strText;
+        for (const Section& section : aSections) {
+            if (section.aEntries.empty())
+                continue;
+            strText += "[" + section.strName + "]\r\n";
+            for (const auto& entry : section.aEntries)
+                strText += entry.first + "=" + entry.second + "\r\n";
+            strText += "\r\n";
+        }
+        return strText;
+    }
+};
+
+std::string Saved(CIniFile& ini, const CTempDir& dir)
+{
+    ini.SetPath(dir.File("many.ini"));
+    EXPECT_TRUE(ini.Save());
+    return ReadBytes(dir.File("many.ini"));
+}
+
+// Names that compare equal in some forms and not in others: Latin letters in either case, Cyrillic
+// ones (never folded) in either case, digits only.
+std::string NameForm(int nName, int nForm)
+{
+    const std::string strNumber = std::to_string(nName);
+    switch (nForm % 6) {
+    case 0: return strNumber;
+    case 1: return "task" + strNumber;
+    case 2: return "TASK" + strNumber;
+    case 3: return "TaSk" + strNumber;
+    case 4: return "Задание" + strNumber;
+    default: return "ЗАДАНИЕ" + strNumber;
+    }
+}
+
+TEST(IniManyEntries, EveryOperationAgreesWithThePlainRules)
+{
+    // Long runs of changes on sections of thousands of entries, with names in several forms,
+    // sections repeated in another case, entries removed and added again; after each step the store
+    // answers as the plain scans do, and at the end it saves the same bytes.
+    const char* const aSectionNames[] = {"file", "FILE", "str1", "Str1", "Значения", "ЗНАЧЕНИЯ", "check"};
+    constexpr int kNames = 2500;
+    CIniFile ini;
+    PlainStore plain;
+    std::mt19937 random(20261222);
+    auto pick = [&random](int nBelow) { return static_cast<int>(random() % static_cast<unsigned>(nBelow)); };
+
+    for (int nStep = 0; nStep < 60000; ++nStep) {
+        const std::string strSection = aSectionNames[pick(7)];
+        const std::string strName = NameForm(pick(kNames), pick(6));
+        const std::string strValue = "v" + std::to_string(nStep);
+        const int nKind = pick(100);
+        if (nKind < 55) {
+            const bool bCreate = nKind < 50;
+            ASSERT_EQ(ini.SetString(strSection, strName, strValue, bCreate),
+                      plain.SetString(strSection, strName, strValue, bCreate))
+                << "step " << nStep;
+        } else if (nKind < 85) {
+            ASSERT_EQ(ini.DeleteEntry(strSection, strName), plain.DeleteEntry(strSection, strName)) << "step " << nStep;
+        } else if (nKind < 86 && pick(10) == 0) {
+            // A section of a name already there is added and never found.
+            ini.AddSection(strSection);
+            plain.aSections.push_back({strSection, {}, {}});
+        } else {
+            const long iSection = plain.FindSection(strSection);
+            ASSERT_EQ(ini.FindSection(strSection), iSection) << "step " << nStep;
+            if (iSection >= 0) {
+                ASSERT_EQ(ini.FindEntry(static_cast<unsigned>(iSection), strName), plain.FindEntry(iSection, strName))
+                    << "step " << nStep << ": " << Utf8(strName);
+            }
+            std::string strWanted = "none";
+            if (const long iEntry = plain.FindEntry(iSection, strName); iEntry >= 0)
+                strWanted = plain.aSections[static_cast<std::size_t>(iSection)].aEntries[static_cast<std::size_t>(iEntry)].second;
+            ASSERT_EQ(ini.GetString(strSection, strName, "none"), strWanted) << "step " << nStep;
+        }
+    }
+
+    // Every name in every form, in every section, and each section's entries in their order.
+    ASSERT_EQ(ini.GetSectionCount(), plain.aSections.size());
+    for (unsigned i = 0; i < ini.GetSectionCount(); ++i) {
+        const auto& aEntries = plain.aSections[i].aEntries;
+        ASSERT_EQ(ini.GetSectionName(i), plain.aSections[i].strName);
+        ASSERT_EQ(ini.GetEntryCount(i), aEntries.size()) << "section " << i;
+        for (unsigned j = 0; j < aEntries.size(); ++j) {
+            ASSERT_EQ(ini.GetEntryName(i, j), aEntries[j].first) << i << ", " << j;
+            ASSERT_EQ(ini.GetEntryValue(i, j, "?"), aEntries[j].second) << i << ", " << j;
+        }
+        for (int nName = 0; nName < kNames; ++nName) {
+            for (int nForm = 0; nForm < 6; ++nForm) {
+                ASSERT_EQ(ini.FindEntry(i, NameForm(nName, nForm)), plain.FindEntry(i, NameForm(nName, nForm)))
+                    << "section " << i << ": " << Utf8(NameForm(nName, nForm));
+            }
+        }
+    }
+    CTempDir dir("inimany");
+    EXPECT_EQ(Saved(ini, dir), plain.Bytes());
+}
+
+// A project of many tasks, and what the rules say of single changes in it.
+TEST(IniManyEntries, RulesHoldInSectionsOfManyEntries)
+{
+    constexpr int kTasks = 20000;
+    auto fill = [](CIniFile& ini) {
+        ini.SetString("header", "ver", "1.0.0.1", true);
+        for (int n = 1; n <= kTasks; ++n)
+            ini.SetString("file", "Task" + std::to_string(n), "f" + std::to_string(n), true);
+        for (int n = 1; n <= kTasks; ++n)
+            ini.SetInt("check", "Task" + std::to_string(n), n % 2);
+    };
+    struct RuleCase {
+        const char* pszName;
+        std::function<void(CIniFile&)> change;
+        std::function<void(CIniFile&, const CTempDir&)> check;
+    };
+    const RuleCase cases[] = {
+        {"AnEntryWrittenInAnotherCaseUpdatesTheFirstKeepingItsNameAndPlace",
+         [](CIniFile& ini) { EXPECT_TRUE(ini.SetString("FILE", "TASK12345", "new", false)); },
+         [](CIniFile& ini, const CTempDir&) {
+             EXPECT_EQ(ini.GetEntryCount(1), static_cast<unsigned>(kTasks));
+             EXPECT_EQ(ini.FindEntry(1, "tAsK12345"), 12344);
+             EXPECT_EQ(ini.GetEntryName(1, 12344), "Task12345");
+             EXPECT_EQ(ini.GetEntryValue(1, 12344, "?"), "new");
+         }},
+        {"ADeletedEntryIsGoneAndThoseAfterItAreFoundAtTheirNewPlaces",
+         [](CIniFile& ini) { EXPECT_TRUE(ini.DeleteEntry("file", "task7")); },
+         [](CIniFile& ini, const CTempDir&) {
+             EXPECT_EQ(ini.FindEntry(1, "Task7"), -1);
+             EXPECT_EQ(ini.GetString("file", "TASK7", "none"), "none");
+             EXPECT_EQ(ini.FindEntry(1, "Task6"), 5);
+             EXPECT_EQ(ini.FindEntry(1, "Task8"), 6);
+             EXPECT_EQ(ini.FindEntry(1, "task20000"), kTasks - 2);
+             EXPECT_EQ(ini.GetString("file", "Task20000", "none"), "f20000");
+             EXPECT_EQ(ini.FindEntry(2, "Task7"), 6) << "the other sections are untouched";
+         }},
+        {"AnEntryAddedAgainAfterItsDeletionGoesToTheEndUnderItsNewName",
+         [](CIniFile& ini) {
+             EXPECT_TRUE(ini.DeleteEntry("file", "Task1"));
+             EXPECT_FALSE(ini.SetString("file", "TASK1", "again", false)) << "gone, not created without leave";
+             EXPECT_TRUE(ini.SetString("file", "TASK1", "again", true));
+         },
+         [](CIniFile& ini, const CTempDir&) {
+             EXPECT_EQ(ini.GetEntryCount(1), static_cast<unsigned>(kTasks));
+             EXPECT_EQ(ini.FindEntry(1, "task1"), kTasks - 1);
+             EXPECT_EQ(ini.GetEntryName(1, kTasks - 1), "TASK1");
+             EXPECT_EQ(ini.GetEntryName(1, 0), "Task2");
+             EXPECT_EQ(ini.FindEntry(1, "Task2"), 0);
+         }},
+        {"ARepeatedSectionIsNeverFoundEvenWhenTheFirstIsEmptied",
+         [](CIniFile& ini) {
+             EXPECT_EQ(ini.AddSection("File"), 3u);
+             for (int n = kTasks; n >= 1; --n)
+                 ASSERT_TRUE(ini.DeleteEntry("FILE", "task" + std::to_string(n)));
+             EXPECT_TRUE(ini.SetString("fILE", "Task3", "first", true));
+         },
+         [](CIniFile& ini, const CTempDir&) {
+             EXPECT_EQ(ini.FindSection("file"), 1);
+             EXPECT_EQ(ini.GetEntryCount(1), 1u);
+             EXPECT_EQ(ini.GetEntryCount(3), 0u);
+             EXPECT_EQ(ini.GetString("File", "TASK3", "none"), "first");
+         }},
+        {"AnEmptiedSectionIsNotWrittenAndComesBackAtItsPlace",
+         [](CIniFile& ini) {
+             for (int n = kTasks; n >= 1; --n)
+                 ASSERT_TRUE(ini.DeleteEntry("file", "Task" + std::to_string(n)));
+         },
+         [](CIniFile& ini, const CTempDir& dir) {
+             const std::string strBytes = Saved(ini, dir);
+             EXPECT_EQ(strBytes.find("[file]"), std::string::npos);
+             EXPECT_EQ(strBytes.substr(0, 32), "[header]\r\nver=1.0.0.1\r\n\r\n[check]");
+             EXPECT_TRUE(ini.SetString("FILE", "task9", "back", true));
+             EXPECT_EQ(Saved(ini, dir).substr(0, 56), "[header]\r\nver=1.0.0.1\r\n\r\n[file]\r\ntask9=back\r\n\r\n[check]\r\n");
+         }},
+        {"SaveKeepsTheOrderThroughManyChanges",
+         [](CIniFile& ini) {
+             for (int n = 3; n <= kTasks; n += 3)
+                 ASSERT_TRUE(ini.DeleteEntry("file", "task" + std::to_string(n)));
+             for (int n = 2; n <= kTasks; n += 2)
+                 ini.SetString("FILE", "TASK" + std::to_string(n), "u" + std::to_string(n), true);
+             ini.SetString("File", "Новое", "n", true);
+         },
+         [](CIniFile& ini, const CTempDir& dir) {
+             std::string strExpected = "[header]\r\nver=1.0.0.1\r\n\r\n[file]\r\n";
+             for (int n = 1; n <= kTasks; ++n) {
+                 if (n % 3 != 0)
+                     strExpected += "Task" + std::to_string(n) + "=" + (n % 2 == 0 ? "u" : "f") + std::to_string(n) + "\r\n";
+             }
+             // The deleted ones among those set again come back at the end, under the name they were set with.
+             for (int n = 6; n <= kTasks; n += 6)
+                 strExpected += "TASK" + std::to_string(n) + "=u" + std::to_string(n) + "\r\n";
+             strExpected += "Новое=n\r\n\r\n[check]\r\n";
+             for (int n = 1; n <= kTasks; ++n)
+                 strExpected += "Task" + std::to_string(n) + "=" + std::to_string(n % 2) + "\r\n";
+             strExpected += "\r\n";
+             EXPECT_EQ(Saved(ini, dir), strExpected);
+         }},
+        {"ClearForgetsEveryName",
+         [](CIniFile& ini) {
+             ini.Clear();
+             ini.SetString("check", "Task5", "1", true);
+         },
+         [](CIniFile& ini, const CTempDir&) {
+             EXPECT_EQ(ini.FindSection("file"), -1);
+             EXPECT_EQ(ini.FindSection("CHECK"), 0);
+             EXPECT_EQ(ini.FindEntry(0, "task5"), 0);
+             EXPECT_EQ(ini.FindEntry(0, "task6"), -1);
+             EXPECT_EQ(ini.FindEntry(0, "ver"), -1) << "nothing of the first section before the clearing";
+         }},
+    };
+    for (const RuleCase& test : cases) {
+        SCOPED_TRACE(test.pszName);
+        CTempDir dir("inirules");
+        CIniFile ini;
+        fill(ini);
+        test.change(ini);
+        test.check(ini, dir);
+    }
+}
+
+TEST(IniManyEntries, ALoadedProjectFindsEveryTaskInEveryFormOfItsName)
+{
+    // Through Load, which writes every line as SetString does: a repeated line in another case
+    // updates the first, a repeated header fills the first section.
+    constexpr int kTasks = 20000;
+    std::string strBytes = "[File]\r\n";
+    for (int n = 1; n <= kTasks; ++n)
+        strBytes += "Task" + std::to_string(n) + "=f" + std::to_string(n) + "\r\n";
+    strBytes += "[FILE]\r\nTASK2=again\r\ntask20001=last\r\n";
+    CTempDir dir("iniloadmany");
+    WriteBytes(dir.File("p.ini"), strBytes);
+    CIniFile ini(dir.File("p.ini"));
+    ASSERT_TRUE(ini.Load());
+    ASSERT_EQ(ini.GetSectionCount(), 2u);
+    EXPECT_EQ(ini.GetEntryCount(0), static_cast<unsigned>(kTasks + 1));
+    EXPECT_EQ(ini.GetEntryCount(1), 0u);
+    EXPECT_EQ(ini.GetEntryName(0, 1), "Task2");
+    EXPECT_EQ(ini.GetString("file", "task2", "?"), "again");
+    EXPECT_EQ(ini.FindEntry(0, "Task20001"), kTasks);
+    for (int n = 1; n <= kTasks; n += 997) {
+        EXPECT_EQ(ini.FindEntry(0, "TASK" + std::to_string(n)), n - 1);
+        EXPECT_EQ(ini.FindEntry(0, "Задание" + std::to_string(n)), -1);
+    }
 }
 
 }  // namespace

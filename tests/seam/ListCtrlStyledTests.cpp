@@ -268,4 +268,47 @@ TEST(ListCtrlStyledModel, OwnModelWorksAndIsReleased)
     EXPECT_EQ(LiveItemRecords(), nBefore) << "the own model's rows go with the control";
 }
 
+// ---- teardown of many rows ----
+
+// A list-view that counts the rows its deletions move: deleting a row moves every row after it, so
+// a list emptied from the front moves a number of rows quadratic in its length.
+class CMoveCountingView : public ListViewModel {
+public:
+    bool DeleteItem(int iItem) override
+    {
+        const int nAfter = GetItemCount() - 1 - iItem;
+        if (!ListViewModel::DeleteItem(iItem))
+            return false;
+        m_nRowsMoved += nAfter;
+        return true;
+    }
+    long long m_nRowsMoved = 0;
+};
+
+TEST(ListCtrlStyledTeardown, ManyRowsGoWithoutMovingAnyAndEachRecordIsReleasedOnce)
+{
+    constexpr int kRows = 20000;
+    const long nBefore = LiveItemRecords();
+    CMoveCountingView view;
+    CListCtrlStyled list;
+    list.Attach(&view);
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_EQ(list.InsertItem(TaggedRow(i, "r", i, i + 1)), i);
+    EXPECT_EQ(LiveItemRecords(), nBefore + kRows);
+    EXPECT_EQ(list.GetItemTag(kRows - 1), kRows);
+
+    list.OnDestroy();
+    EXPECT_EQ(view.GetItemCount(), 0);
+    EXPECT_EQ(view.m_nRowsMoved, 0) << "no deletion moved the rows after it";
+    EXPECT_EQ(LiveItemRecords(), nBefore) << "every record released, none twice";
+
+    // Attached elsewhere, the rows of the list-view being left go the same way.
+    for (int i = 0; i < kRows; ++i)
+        list.InsertItem(TaggedRow(i, "r", i, i + 1));
+    list.Attach(nullptr);
+    EXPECT_EQ(view.GetItemCount(), 0);
+    EXPECT_EQ(view.m_nRowsMoved, 0);
+    EXPECT_EQ(LiveItemRecords(), nBefore);
+}
+
 }  // namespace

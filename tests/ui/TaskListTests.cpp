@@ -172,4 +172,74 @@ TEST_F(TaskList, NoFileSectionNoRows)
     EXPECT_EQ(List().GetItemCount(), 0);
 }
 
+// A list-view that counts the rows its insertions and deletions move (every row after the place),
+// and that can refuse to delete single rows.
+class CMoveCountingView : public ListViewModel {
+public:
+    int InsertItem(const ListItem& item) override
+    {
+        const int nCount = GetItemCount();
+        const int nIndex = ListViewModel::InsertItem(item);
+        if (nIndex >= 0)
+            m_nRowsMoved += nCount - nIndex;
+        return nIndex;
+    }
+    bool DeleteItem(int iItem) override
+    {
+        if (m_bRefuseDeletions)
+            return false;
+        const int nAfter = GetItemCount() - 1 - iItem;
+        if (!ListViewModel::DeleteItem(iItem))
+            return false;
+        m_nRowsMoved += nAfter;
+        return true;
+    }
+    long long m_nRowsMoved = 0;
+    bool m_bRefuseDeletions = false;
+};
+
+TEST_F(TaskList, RebuildingAListOfManyTasksMovesNoRowAndReleasesEachRecordOnce)
+{
+    constexpr int kTasks = 20000;
+    CMoveCountingView view;
+    List().Attach(&view);
+    m_pDlg->SetupTaskList();
+    for (int n = 1; n <= kTasks; ++n) {
+        const std::string strKey = std::to_string(n);
+        Ini().SetString("file", strKey, "Модуль" + strKey + ".txt", true);
+        Ini().SetString("str1", strKey, "якорь " + strKey, true);
+        Ini().SetInt("check", strKey, n % 2);
+    }
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        m_pDlg->LoadTaskList();
+        ASSERT_EQ(List().GetItemCount(), kTasks);
+        EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore + kTasks);
+    }
+    EXPECT_EQ(view.m_nRowsMoved, 0) << "the new rows were appended and the old ones went from the last, moving none";
+    EXPECT_EQ(List().GetItemTag(kTasks - 1), kTasks);
+    EXPECT_EQ(Utf8(Cell(kTasks - 1, 1)), Utf8("якорь " + std::to_string(kTasks)));
+    EXPECT_TRUE(List().GetCheck(0));
+    EXPECT_FALSE(List().GetCheck(1));
+    List().Attach(nullptr);
+    EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore);
+}
+
+TEST_F(TaskList, ARowTheListViewKeepsKeepsItsRecordUntilTheListGoes)
+{
+    CMoveCountingView view;
+    List().Attach(&view);
+    m_pDlg->SetupTaskList();
+    Ini().SetString("file", "1", "А.txt", true);
+    Ini().SetString("file", "2", "Б.txt", true);
+    m_pDlg->LoadTaskList();
+    view.m_bRefuseDeletions = true;
+    m_pDlg->LoadTaskList();
+    ASSERT_EQ(List().GetItemCount(), 4) << "the kept rows and the new ones";
+    for (int nRow = 0; nRow < 4; ++nRow)
+        EXPECT_NE(List().GetItemRecord(nRow), nullptr);
+    EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore + 4) << "no record of a kept row released";
+    List().Attach(nullptr);
+    EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore) << "each released once when the list goes";
+}
+
 }  // namespace
