@@ -173,7 +173,7 @@ bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::stri
         const char* pszReason = nullptr;
         if (platform::IsRootFolder(strDumpDir))
             pszReason = "это корневой каталог диска или файловой системы";
-        else if (IsSameFolder(dumpId, FolderOfFile(settings.c_path_1cd)))
+        else if (IsSameFolder(dumpId, InfobaseDir(settings)))
             pszReason = "это каталог файла информационной базы (параметр c_path_1cd)";
         else if (IsSameFolder(dumpId, ctx.run.m_strStartDir))
             pszReason = "это каталог запуска программы";
