@@ -152,8 +152,26 @@ void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const st
         return;
     }
 
+    // One run at a time on an infobase and a dump folder: two runs from two start folders would
+    // otherwise take each other's load copies and roll back each other's loads. The second run
+    // changes nothing and says what is in use.
+    designer::CRunLock runLock;
+    std::string strInUse;
+    const bool bLocked = runLock.Acquire(ctx, strInUse);
+    if (!bLocked) {
+        log.Write(strInUse + "Задания не выполнены.\n");
+        if (!run.m_bBatch)
+            ctx.ui.MessageBox(strInUse + "Задания не выполнены.", MsgIconError);
+        run.m_bJobOk = false;
+        if (bReport)
+            report.cases.push_back({"jobs", "Запуск", 0, true, strInUse.substr(0, strInUse.find('\n')), strInUse});
+    }
+
+    run.m_bRollbackNeeded = false;
     // Each switch is read when its job comes up: job 3 may have switched off the jobs after it.
     for (const PipelineJob& job : kJobs) {
+        if (!bLocked)
+            break;
         if (!IsSwitchOn(ctx.settings.*job.pSwitch))
             continue;
         log.Write(std::string("\n") + job.pszNumber + ") " + TimeNow() + job.pszTitle);
@@ -167,8 +185,13 @@ void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const st
                             false);
             continue;
         }
-        // The rollbacks report to the log as long as m_bJobOk is set.
-        if (job.undo == Undo::Config) {
+        // The rollbacks report to the log as long as m_bJobOk is set. A job that failed before any
+        // Designer of the run touched the infobase (its copy could not be made, the Designer did
+        // not start, the dump folder was refused) has nothing to undo: a rollback then would only
+        // fail, or throw away what the configuration held before the run.
+        if (job.undo == Undo::Config && !run.m_bRollbackNeeded) {
+            log.Write("\nИнформационная база не изменена, восстановление конфигурации не требуется.\n");
+        } else if (job.undo == Undo::Config) {
             run.m_bJobOk = true;
             designer::RollbackConfig(ctx);
             run.m_bJobOk = false;
@@ -184,6 +207,12 @@ void RunAll(const JobContext& ctx, CListCtrlStyled& tasks, RunLog& log, const st
         break;
     }
 
+    if (run.m_bJobOk && designer::IsUpdatePending(ctx.settings)) {
+        // A load without its update (job 5 switched off): the next run finishes it.
+        log.Write("\nКонфигурация базы данных не обновлена: отметка о загрузке остается до успешного обновления "
+                  "конфигурации базы данных или отката:\n" +
+                  designer::PendingUpdateRecord(ctx.settings) + "\n");
+    }
     if (bReport) {
         report.strOutcome = run.m_bJobOk ? "Задание выполнено успешно." : "Ошибка выполнения задания, смотреть лог файл!";
         report.nSeconds = platform::CalendarSeconds() - tStart;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "project/JobContext.h"
@@ -50,10 +51,20 @@ bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTe
 // The verdict by the reporting rule; in a pipeline the result file is removed.
 void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bFailed,
                      const std::string& strVerdict, std::int64_t tStart);
-// Removes the files of the dump folder that match strMask. Refuses, removing nothing, a dump folder
-// that is a root, or the folder of the infobase file, the start folder or the folder of the
-// Designer's program (compared by identity, whatever the spelling): false, and strRefusal receives
-// the reason, naming the setting, with a line end.
+
+// ---- the dump folder's clearing (ClearDumpFiles.cpp) ----
+// True for a name that a dump of modules or Zarnell's own work leaves in a dump folder: a module
+// text (ends in ".txt", letter case aside), its backup copy (+ "0") and transient new text (+ "1"),
+// a load copy (".LOAD"), and the temporary file of a one-step replacement of any of those (+ ".tmp",
+// ".tmp1" ... ".tmp99"). Each with a name before its ending. Nothing else ever is.
+bool IsDumpFolderFileName(const std::string& strName);
+// Removes the entries of the dump folder that match strMask, each by its exact name. Refuses,
+// removing nothing, a dump folder that is a root, or the folder of the infobase file, the start
+// folder or the folder of the Designer's program (its own folder part, or where the search path
+// finds a bare name), compared by identity whatever the spelling; and one where an entry that
+// matches the mask is not a regular file with a name IsDumpFolderFileName takes. A dump folder that
+// is not set or does not exist is left alone. A removal that fails ends the clearing. On refusal
+// or failure: false, and strRefusal receives the reason, naming the setting, with a line end.
 bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal);
 
 // ---- the jobs (Jobs.cpp) ----
@@ -72,5 +83,41 @@ void CopyInfobase(const JobContext& ctx);
 void RestoreInfobaseCopy(const JobContext& ctx);
 void RollbackConfig(const JobContext& ctx);
 void TestRollbackCfg(const JobContext& ctx);
+
+// ---- a load waiting for its update (PendingUpdate.cpp) ----
+// A load (job 0 or 3) changes the configuration; only the update (job 5) brings the database
+// configuration level with it. Between the two a record stands beside the infobase, so that a run
+// killed in between is finished by the next one instead of being taken for done.
+// The record's name: c_path_1cd + ".zarnell-pending"; empty without an infobase setting.
+std::string PendingUpdateRecord(const ProjectSettings& settings);
+bool IsUpdatePending(const ProjectSettings& settings);
+// Writes the record in one step; false when it cannot be written.
+bool RecordPendingUpdate(const JobContext& ctx);
+// Removes the record; true when there is none afterwards.
+bool ClearPendingUpdate(const ProjectSettings& settings);
+
+// ---- one run at a time (RunLock.cpp) ----
+// What a run holds while it works on the infobase and the dump folder: a lock for each folder,
+// keyed by its identity (volume and index), so that another run of the program on the same folders
+// under any spelling, from any start folder, is kept out.
+class CRunLock {
+public:
+    // Takes the locks of the infobase's folder and of the dump folder. False, holding nothing, when
+    // one of them cannot be had: strMessage (with a line end) names the setting whose folder another
+    // run uses, or the lock file that could not be made.
+    bool Acquire(const JobContext& ctx, std::string& strMessage);
+
+private:
+    std::vector<platform::CNamedLock> m_locks;
+};
+// An operation started by its button (m_bJobOk false) holds the lock while it works: true once it
+// is taken; otherwise the message box (error icon) says why and the operation must not go on. In a
+// pipeline, which holds it already, true at once.
+bool LockForButton(const JobContext& ctx, CRunLock& lock);
+// The name of the lock of a folder: its identity, or for a folder that does not exist (yet) the
+// identity of its nearest existing parent and the rest of the path.
+std::string FolderLockName(const std::string& strFolder);
+// The name of the lock of the infobase: of its folder, or for an infobase of a server of its key.
+std::string InfobaseLockName(const ProjectSettings& settings);
 
 }  // namespace designer

@@ -202,10 +202,8 @@ std::string CInfobase::DesignerAddress() const
     return "/F" + QuotedArgument(platform::SystemPathForm(m_strFolder));
 }
 
-std::string CInfobase::CopyName(const std::string& strStartDir) const
+std::string CInfobase::ServerFileStem() const
 {
-    if (m_kind == Kind::File)
-        return m_strFile + "0";
     std::string strHost = m_strHost;
     std::string strPort;
     const std::size_t nColon = strHost.rfind(':');
@@ -213,8 +211,21 @@ std::string CInfobase::CopyName(const std::string& strStartDir) const
         strPort = strHost.substr(nColon + 1);
         strHost.erase(nColon);
     }
-    return strStartDir + "\\" + FileNamePart(strHost) + "_" + FileNamePart(strPort) + "_" + FileNamePart(m_strName) +
-           ".dt";
+    return FileNamePart(strHost) + "_" + FileNamePart(strPort) + "_" + FileNamePart(m_strName);
+}
+
+std::string CInfobase::CopyName(const std::string& strStartDir) const
+{
+    if (m_kind == Kind::File)
+        return m_strFile + "0";
+    return strStartDir + "\\" + ServerFileStem() + ".dt";
+}
+
+std::string CInfobase::PendingRecordName() const
+{
+    if (m_kind == Kind::File)
+        return m_strFile + ".zarnell-pending";
+    return ServerFileStem() + ".zarnell-pending";
 }
 
 std::string CInfobase::LockKey() const

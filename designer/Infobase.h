@@ -36,6 +36,11 @@ public:
     std::string CopyName(const std::string& strStartDir) const;
     bool CopiedByDesigner() const { return m_kind == Kind::Server; }
 
+    // The record of a load whose update has not followed yet: beside the database file, or for a
+    // server infobase "<host>_<port>_<name>.zarnell-pending" relative to the start folder (the
+    // current directory whenever a run or a button works).
+    std::string PendingRecordName() const;
+
     // What identifies the infobase for a lock shared by every run on this machine, whatever the
     // spelling of the setting: the folder of a file infobase (locked by its identity), or
     // "srvr:<host>:<port>/<name>" in lower case for a server infobase.
@@ -45,6 +50,9 @@ public:
     std::string Shown() const;
 
 private:
+    // "<host>_<port>_<name>" with what a file name cannot hold made "_".
+    std::string ServerFileStem() const;
+
     Kind m_kind = Kind::File;
     std::string m_strError;
     std::string m_strFolder;

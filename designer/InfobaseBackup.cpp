@@ -109,6 +109,7 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
         // short would be taken for the infobase, or copied over the only good copy by the next run.
         if (Copy(true)) {
             strCopyMade = strCopy;
+            ctx.run.m_bCopyPendingUpdate = IsUpdatePending(ctx.settings);
             if (ctx.run.m_bJobOk)
                 ctx.reporter.WriteLog("Создана резервная копия базы:\n" + strCopyMade + "\n");
             return true;
@@ -116,8 +117,15 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
         strCopyMade.clear();
         strMessage = "Ошибка создания резервной копии " + strOf + ":\n" + strInfobase + "\n" + strDetail;
     } else if (bCopyOfThisRun) {
-        if (Copy(false))
+        if (Copy(false)) {
+            // The infobase is the copy again, and so is what waits for an update: nothing, unless
+            // the copy was made while a load waited.
+            if (ctx.run.m_bCopyPendingUpdate)
+                RecordPendingUpdate(ctx);
+            else
+                ClearPendingUpdate(ctx.settings);
             return true;
+        }
         strMessage = "Ошибка восстановления резервной копии " + strOf + ":\n" + strInfobase + "\n" + strDetail;
     } else {
         strCopyMade.clear();
@@ -133,6 +141,9 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
 void CopyInfobase(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     ctx.ShowCommandText("copy 1Cv8.1CD 1Cv8.1CD0");
     const std::int64_t tStart = platform::CalendarSeconds();
     std::string strError;
@@ -148,6 +159,9 @@ void CopyInfobase(const JobContext& ctx)
 void RestoreInfobaseCopy(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     ctx.ShowCommandText(kShownRestore);
     std::string strError;
     if (InfobaseBackup(ctx, false, strError))
@@ -162,12 +176,18 @@ void RollbackConfig(const JobContext& ctx)
         ctx.reporter.WriteLog("\nВосстановление конфигурации базы данных (Rollback) ...\n");
     else
         ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
 
     std::string strVerdict;
     bool bFailed = DesignerRollback(ctx, strVerdict);
-    if (bFailed) {
+    if (!bFailed) {
+        // The configuration is the database configuration again: no load waits for its update.
+        ClearPendingUpdate(ctx.settings);
+    } else {
         strVerdict += "\nВыполняю откат базы данных (1cd) ...\n";
         ctx.ShowCommandText(kShownRestore);
         std::string strError;
@@ -184,10 +204,16 @@ void RollbackConfig(const JobContext& ctx)
 void TestRollbackCfg(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
     std::string strVerdict;
     const bool bFailed = DesignerRollback(ctx, strVerdict);
+    // The configuration is the database configuration again: no load waits for its update.
+    if (!bFailed)
+        ClearPendingUpdate(ctx.settings);
     ReportJobResult(ctx, kRollbackResult, bFailed, strVerdict, tStart);
 }
 

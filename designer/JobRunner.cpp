@@ -1,5 +1,5 @@
 // The steps every Designer operation shares: running the Designer, reading and judging its result
-// file, reporting the verdict, clearing the dump folder.
+// file, reporting the verdict.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -134,68 +134,6 @@ void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bo
         platform::DeleteFile(strResultFile);
     ctx.ReportResult(bFailed, strVerdict);
     ctx.reporter.ShowMembers();
-}
-
-namespace {
-
-bool IsPathSeparator(char ch)
-{
-    return ch == '\\' || ch == '/';
-}
-
-// The folder part of a file's path, without its last separator; empty when it has none.
-std::string FolderOfFile(const std::string& strFile)
-{
-    for (std::size_t nPos = strFile.size(); nPos > 0; --nPos) {
-        if (IsPathSeparator(strFile[nPos - 1]))
-            return strFile.substr(0, nPos - 1);
-    }
-    return std::string();
-}
-
-bool IsSameFolder(const platform::FolderId& dumpId, const std::string& strFolder)
-{
-    platform::FolderId id;
-    return !strFolder.empty() && platform::GetFolderId(strFolder, id) && id == dumpId;
-}
-
-}  // namespace
-
-bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal)
-{
-    const ProjectSettings& settings = ctx.settings;
-    const std::string& strDumpDir = settings.c_path_mod;
-    // A clearing takes every file of the folder that fits the mask, so the folder has to be one
-    // that holds nothing but a dump: the folder of the infobase would lose 1Cv8.1CD and its copy,
-    // the start folder the project file and the open run log, a root everything in it.
-    platform::FolderId dumpId;
-    if (!strDumpDir.empty() && platform::GetFolderId(strDumpDir, dumpId)) {
-        const char* pszReason = nullptr;
-        if (platform::IsRootFolder(strDumpDir))
-            pszReason = "это корневой каталог диска или файловой системы";
-        else if (IsSameFolder(dumpId, InfobaseDir(settings)))
-            pszReason = "это каталог файла информационной базы (параметр c_path_1cd)";
-        else if (IsSameFolder(dumpId, ctx.run.m_strStartDir))
-            pszReason = "это каталог запуска программы";
-        else if (IsSameFolder(dumpId, FolderOfFile(settings.c_path_exe)))
-            pszReason = "это каталог программы конфигуратора (параметр c_path_exe)";
-        if (pszReason != nullptr) {
-            strRefusal = std::string("Каталог выгрузки (параметр c_path_mod) не очищен, ") + pszReason + ":\n" +
-                         strDumpDir + "\n";
-            return false;
-        }
-    }
-    // Only the dump folder is ever emptied: when it cannot be made current (no setting, a folder
-    // that does not exist), the current directory is the start directory with the project file
-    // and the run log in it, and nothing is removed at all.
-    if (!strDumpDir.empty() && platform::SetCurrentDirectory(strDumpDir)) {
-        for (const std::string& strName : platform::FindFiles(strMask)) {
-            platform::DeleteFile(strName);
-            platform::Sleep(1);
-        }
-    }
-    platform::SetCurrentDirectory(ctx.run.m_strStartDir);
-    return true;
 }
 
 }  // namespace designer

@@ -25,6 +25,14 @@ enum class Preparation {
 // The value a job's command takes after its switch, in quotes of its own.
 enum class Argument { None, CfgFile, DumpFolder };
 
+// What the job's Designer does to the infobase, as far as the run's state goes.
+enum class Effect {
+    None,    // job 1: reads it only, and no rollback answers for it
+    Load,    // jobs 0 and 3: the configuration changes, the database configuration not yet
+    Check,   // job 4: reads it; a failure is undone by the rollback like a failed load
+    Update,  // job 5: the database configuration catches up with the configuration
+};
+
 struct DesignerJob {
     const char* pszResultFile;
     const char* pszSwitch;
@@ -32,6 +40,7 @@ struct DesignerJob {
     ResultTest test;
     const char* pszMarker;
     Preparation preparation;
+    Effect effect;
 };
 
 std::string JobTail(const ProjectSettings& settings, const DesignerJob& job)
@@ -80,11 +89,37 @@ bool ClearDumpFolder(const JobContext& ctx, const DesignerJob& job, const char* 
     return false;
 }
 
+// Before a load starts, the record that it waits for its update: a run killed after the load is
+// then never taken for one that had nothing to load. When it cannot be written the job ends there,
+// before the infobase has changed.
+bool RecordLoad(const JobContext& ctx, const DesignerJob& job, std::int64_t tStart)
+{
+    if (RecordPendingUpdate(ctx))
+        return true;
+    ReportJobResult(ctx, job.pszResultFile, true,
+                    std::string(kJobFailurePrefix) + "Ошибка записи файла отметки о загрузке конфигурации:\n" +
+                        PendingUpdateRecord(ctx.settings) + "\n",
+                    tStart);
+    return false;
+}
+
+// After a successful update nothing waits any more. A record that cannot be removed costs the next
+// run a check and an update it could have spared; the log says so.
+void ForgetLoad(const JobContext& ctx)
+{
+    if (!ClearPendingUpdate(ctx.settings) && ctx.run.m_bJobOk)
+        ctx.reporter.WriteLog("\nНе удалось удалить файл отметки о загрузке конфигурации:\n" +
+                              PendingUpdateRecord(ctx.settings) + "\n");
+}
+
 void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
 {
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
     ctx.SaveIfStartedByButton();
+    CRunLock runLock;
+    if (!LockForButton(ctx, runLock))
+        return;
 
     // Refused before anything is shown or cleared: the dump folder keeps its files and the
     // password stays off the screen.
@@ -119,7 +154,18 @@ void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
         break;
     }
 
+    const bool bWaitedBefore = IsUpdatePending(ctx.settings);
+    if (job.effect == Effect::Load && !RecordLoad(ctx, job, tStart))
+        return;
+
     const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
+    // Up to here a failure left the infobase as it was; a Designer that started may have changed it.
+    const bool bStarted = end.kind != platform::ProcessEnd::Kind::NotStarted;
+    if (job.effect != Effect::None && bStarted)
+        ctx.run.m_bRollbackNeeded = true;
+    // A load that never started loaded nothing: its record goes again, unless it found one.
+    if (job.effect == Effect::Load && !bStarted && !bWaitedBefore)
+        ClearPendingUpdate(ctx.settings);
 
     std::string strVerdict;
     bool bFailed =
@@ -131,6 +177,8 @@ void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
         strVerdict = kJobFailurePrefix + strEndFailure;
     }
     ReportJobResult(ctx, job.pszResultFile, bFailed, strVerdict, tStart);
+    if (!bFailed && job.effect == Effect::Update)
+        ForgetLoad(ctx);
 }
 
 }  // namespace
@@ -138,19 +186,29 @@ void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
 void JobLoadCf(const JobContext& ctx)
 {
     RunDesignerJob(ctx, {"LoadCfgFrmCF.txt", " /LoadCfg", Argument::CfgFile, ResultTest::Marker, "успешно завершена",
-                           Preparation::RemoveResultThenCopy});
+                           Preparation::RemoveResultThenCopy, Effect::Load});
 }
 
 void JobDump(const JobContext& ctx)
 {
     RunDesignerJob(ctx, {"DumpCfgFiles.txt", " /DumpConfigFiles", Argument::DumpFolder, ResultTest::Emptiness, "",
-                           Preparation::ClearDumpThenRemoveResult});
+                           Preparation::ClearDumpThenRemoveResult, Effect::None});
 }
 
 void JobLoadFiles(const JobContext& ctx)
 {
     ProjectSettings& settings = ctx.settings;
     if (ctx.run.m_bJobOk && ctx.run.m_bNoChanges && !IsSwitchOn(settings.b_loadcf)) {
+        // Every block is in place, but a load of an earlier run (killed, or run without job 5) has
+        // not reached the database configuration: stopping here would call that done. The
+        // configuration holds what the dump showed, so there is nothing to load; the check and
+        // the update go on as switched.
+        if (IsUpdatePending(settings)) {
+            ctx.reporter.WriteLog("Изменение конфигурации не требуется, но загруженная ранее конфигурация еще не "
+                                  "перенесена в базу данных:\n" +
+                                  PendingUpdateRecord(settings) + "\nЗагрузка не нужна, программа продолжает работу.\n");
+            return;
+        }
         ctx.reporter.WriteLog("Изменение конфигурации не требуется, программа остановлена.\n");
         settings.b_load = 0;
         settings.b_check = 0;
@@ -159,13 +217,13 @@ void JobLoadFiles(const JobContext& ctx)
         return;
     }
     RunDesignerJob(ctx, {"LoadCfgFiles.txt", " /LoadConfigFiles", Argument::DumpFolder, ResultTest::Emptiness, "",
-                           Preparation::ClearTextsThenCopy});
+                           Preparation::ClearTextsThenCopy, Effect::Load});
 }
 
 void JobCheckModules(const JobContext& ctx)
 {
     RunDesignerJob(ctx, {"CheckModules.txt", " /CheckModules -ThickClientOrdinaryApplication", Argument::None,
-                           ResultTest::Marker, "ошибок не обнаружено", Preparation::CopyThenRemoveResult});
+                           ResultTest::Marker, "ошибок не обнаружено", Preparation::CopyThenRemoveResult, Effect::Check});
 }
 
 void JobUpdateDbCfg(const JobContext& ctx)
@@ -173,7 +231,7 @@ void JobUpdateDbCfg(const JobContext& ctx)
     // b_terminate: the update ends the users' sessions rather than fail on the exclusive lock.
     const char* pszSwitch = ctx.settings.b_terminate == 1 ? " /UpdateDBCfg -SessionTerminate force" : " /UpdateDBCfg";
     RunDesignerJob(ctx, {"UpdateDBCnfg.txt", pszSwitch, Argument::None, ResultTest::Marker, "успешно завершено",
-                           Preparation::CopyThenRemoveResult});
+                           Preparation::CopyThenRemoveResult, Effect::Update});
 }
 
 void OpenConfigForCheck(const JobContext& ctx)

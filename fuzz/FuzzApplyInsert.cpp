@@ -184,7 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     CModuleText patched;
     patched.SetBytes(strNew);
     const bool bWasWide = IsWide(original.Form());
-    if ((!bWasWide && IsWide(patched.Form())) || (bWasWide && strModule.size() % 2 != 0))
+    // A module read in another form once rewritten (code page 1251 bytes that now happen to be
+    // valid UTF-8) no longer shows its block as it was written: the block test compares texts.
+    if ((!bWasWide && IsWide(patched.Form())) || (bWasWide && strModule.size() % 2 != 0) ||
+        patched.Form() != original.Form())
         return 0;
     task.m_strLog.clear();
     task.ApplyInsertTask();

@@ -54,6 +54,33 @@ long long CountLineMarks(const std::string& strText)
     return std::count(strText.begin(), strText.end(), kLineMark);
 }
 
+bool IsDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+// True where, in the combined text of a module, a marker line of the fingerprint is followed by the
+// block: a line whose comparison form begins with "//" and the fingerprint (and no further digit,
+// so that the fingerprint of another block that merely begins with these digits does not count),
+// then the lines of the block as it was written (strBlock, in the same form, each line with its
+// line mark).
+bool HoldsMarkedBlock(const std::string& strCombined, const std::string& strHash, const std::string& strBlock)
+{
+    const std::string strMarker = "//" + strHash;
+    for (std::size_t nAt = strCombined.find(strMarker); nAt != std::string::npos;
+         nAt = strCombined.find(strMarker, nAt + 1)) {
+        if (nAt > 0 && strCombined[nAt - 1] != kLineMark)
+            continue;
+        const std::size_t nAfter = nAt + strMarker.size();
+        if (nAfter < strCombined.size() && IsDigit(strCombined[nAfter]))
+            continue;
+        const std::size_t nNext = strCombined.find(kLineMark, nAfter);
+        if (nNext != std::string::npos && strCombined.compare(nNext + 1, strBlock.size(), strBlock) == 0)
+            return true;
+    }
+    return false;
+}
+
 using Reporter = std::function<void(unsigned nIcon, const std::string& strMessage)>;
 
 // The steps from opening the module to the load copy. Every outcome returns to the caller, which
@@ -71,13 +98,19 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         return;
     }
 
-    if (text.HoldsFingerprint(task.m_strHash)) {
-        report(MsgIconInformation, kHashFoundPrefix + task.m_strHash);
-        task.m_strStatus = kStatusDone;
-        task.m_bHashFound = true;
-        return;
-    }
     CComparisonText combined(text);
+    // The fingerprint is shared by every block of the same letters, brackets and length ("1.1" and
+    // "1.2"): only a marker line followed by this very block means the task is in place.
+    if (text.HoldsFingerprint(task.m_strHash)) {
+        combined.Complete();
+        if (HoldsMarkedBlock(combined.Built(), task.m_strHash, text.ComparisonFormOf(task.m_strCode + "\r\n"))) {
+            report(MsgIconInformation, kHashFoundPrefix + task.m_strHash);
+            task.m_strStatus = kStatusDone;
+            task.m_bHashFound = true;
+            return;
+        }
+        report(MsgIconInformation, "Найден хэш " + task.m_strHash + ", но не перед блоком задания: вставка выполняется");
+    }
     long long nLine1 = 0;
     if (!strNorm1.empty()) {
         const std::size_t nAt = combined.Find(strNorm1);
@@ -190,15 +223,12 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
 std::string LoadCopyName(const std::string& strModule)
 {
     const std::string strUpper = platform::UpperCase1251(strModule);
-    std::string strResult;
-    std::size_t nFrom = 0;
-    for (std::size_t nAt = strUpper.find(".TXT"); nAt != std::string::npos; nAt = strUpper.find(".TXT", nFrom)) {
-        strResult.append(strUpper, nFrom, nAt - nFrom);
-        strResult += ".LOAD";
-        nFrom = nAt + 4;
-    }
-    strResult.append(strUpper, nFrom, std::string::npos);
-    return strResult;
+    const std::size_t nStem = strUpper.size() >= 4 ? strUpper.size() - 4 : 0;
+    if (strUpper.size() >= 4 && strUpper.compare(nStem, 4, ".TXT") == 0)
+        return strUpper.substr(0, nStem) + ".LOAD";
+    // Every name that ends in ".LOAD" is the load copy of some "X.txt"; a name that is no "X.txt"
+    // gets one that none of them can have.
+    return strUpper + "_LOAD";
 }
 
 void InsertTask::ApplyInsertTask(IUiServices& ui)

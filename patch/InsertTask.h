@@ -39,6 +39,7 @@ struct InsertTask {
     std::vector<std::string> m_aBackedUp;
 };
 
-// The load copy of a module: its name upper-cased by the code page 1251 rules, with every ".TXT"
-// made ".LOAD".
+// The load copy of a module: its name upper-cased by the code page 1251 rules, with the final ".TXT"
+// made ".LOAD" (a ".TXT" elsewhere in the name stays). A name without a final ".TXT" gets "_LOAD"
+// appended instead, a name no module's ".LOAD" copy can have.
 std::string LoadCopyName(const std::string& strModule);

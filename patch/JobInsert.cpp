@@ -7,6 +7,19 @@
 #include "platform/Platform.h"
 #include "seam/TaskCell.h"
 
+namespace {
+
+// The sections of a task, in the order the job names a missing one.
+const char* const kTaskSections[] = {"file", "str1", "insert", "str2"};
+
+bool HasEntry(const CIniFile& store, const std::string& strSection, const std::string& strEntry)
+{
+    const long iSection = store.FindSection(strSection);
+    return iSection >= 0 && store.FindEntry(static_cast<unsigned>(iSection), strEntry) >= 0;
+}
+
+}  // namespace
+
 namespace patch {
 
 void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
@@ -37,7 +50,24 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
         task.m_strCode = DecodeLineMarks(ctx.store.GetString("insert", strKey, std::string()));
         task.m_strLog += "\n" + task.m_strFile + "\n";
 
-        task.ApplyInsertTask(ctx.ui);
+        // An entry the editor always writes that is not there (deleted by hand, or "1 =" with a
+        // space) is no empty anchor: with both anchors empty the block would replace the module.
+        bool bComplete = true;
+        for (const char* pszSection : kTaskSections) {
+            if (!HasEntry(ctx.store, pszSection, strKey)) {
+                task.m_strLog += "Ошибка: нет записи задания " + strKey + " в разделе [" + pszSection + "]\n";
+                bComplete = false;
+            }
+        }
+        if (bComplete) {
+            task.ApplyInsertTask(ctx.ui);
+        } else {
+            task.m_strStatus = "ошибка";
+            task.m_bHashFound = false;
+            task.m_strHash.clear();
+            task.m_strElapsed = FormatElapsed(0);
+            task.m_strLog += "Завершено (" + task.m_strElapsed + "), статус: " + task.m_strStatus + "\n";
+        }
 
         if (task.m_strStatus == "ошибка")
             bFailed = true;

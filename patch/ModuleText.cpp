@@ -399,6 +399,15 @@ std::string CModuleText::ComparisonForm() const
     return combined.Built();
 }
 
+std::string CModuleText::ComparisonFormOf(const std::string& strCp1251) const
+{
+    CModuleText written;
+    written.m_strBytes = Encode(strCp1251);
+    written.m_nBodyStart = 0;
+    written.m_form = m_form;
+    return written.ComparisonForm();
+}
+
 CComparisonText::CComparisonText(const CModuleText& text) : m_text(text)
 {
     // The comparison form of a line is never longer than the line with its line end; pages of

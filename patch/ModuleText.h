@@ -72,6 +72,10 @@ public:
     std::string ComparisonForm() const;
     // The same for one line, appended to strCombined.
     void AppendComparisonForm(const ModuleLine& line, std::string& strCombined) const;
+    // The combined text that a code page 1251 text takes once written into this module: converted
+    // to the module's form and split into lines as the module's own are, so that an inserted block
+    // compares with the module's lines byte for byte ("®" and all).
+    std::string ComparisonFormOf(const std::string& strCp1251) const;
 
     // Code page 1251 text converted to the file's form.
     std::string Encode(const std::string& strCp1251) const;

@@ -19,6 +19,7 @@ enum class Operation {
     Rename,       // MoveFile
     Copy,         // CopyFile
     SetCurrentDir,// SetCurrentDirectory
+    Lock,         // CNamedLock::Acquire
     Count
 };
 

@@ -134,6 +134,39 @@ std::string SystemPathForm(const std::string& strPath);
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const std::string& strPath);
 
+// One entry of a folder, as the folder holds it.
+struct FolderEntry {
+    std::string strName;       // code page 1251: for masks, rules and messages
+    std::string strExactName;  // the system's own name (POSIX: its bytes; Win32: its UTF-16 as UTF-8)
+    FileKind kind = FileKind::Missing;  // of the entry itself: a link is Other, whatever it leads to
+};
+
+// A folder held open to read its entries and to remove them by their exact names. A name read from
+// the folder is a name, never a path: it is removed from this folder even where it holds a "\"
+// (possible on POSIX, whose paths of the program read "\" as "/") or a character code page 1251
+// lacks. On POSIX the folder stays the one opened even when its path is renamed or replaced
+// meanwhile; on Windows the entries are named by the folder's path.
+class CFolder {
+public:
+    CFolder() = default;
+    ~CFolder();
+    CFolder(const CFolder&) = delete;
+    CFolder& operator=(const CFolder&) = delete;
+
+    // False when strPath names no folder that can be opened (missing, a file, empty).
+    bool Open(const std::string& strPath);
+    // The entries whose names match strMask (MatchesMask's rules), "." and ".." left out, in the
+    // order the file system yields them. False when the folder is not open or cannot be read.
+    bool ReadEntries(const std::string& strMask, std::vector<FolderEntry>& entries) const;
+    // Removes one entry of the folder by its exact name; a link goes as a link. Fails on a
+    // directory and on an entry that is gone. Counts as Delete for the test seam of Faults.h.
+    bool DeleteEntry(const FolderEntry& entry) const;
+
+private:
+    std::string m_strPath;  // Win32: the folder, which each name is joined to
+    int m_nFolder = -1;     // POSIX: the open folder
+};
+
 // ---- processes -----------------------------------------------------------------------------------
 
 // Starts a command line as a process (no separate program name: the first argument of the line is
@@ -177,6 +210,15 @@ std::vector<std::string> SplitCommandLine(const std::string& strCommandLine);
 // This process's own arguments, program name first, in code page 1251.
 std::vector<std::string> ProcessArguments(int argc, char** argv);
 
+// The file that a command line whose program is strProgram starts, when strProgram is a bare name
+// (no folder part) that the system looks up: on POSIX as posix_spawnp and execvp do (each folder of
+// PATH in turn, an empty one being the current directory; without PATH the system's default path)
+// for a regular file that may be executed; on Windows as CreateProcess does (the folder of this
+// program, the current directory, the system folders, the Windows folder, then PATH; ".exe"
+// appended to a name without an extension). Empty when strProgram has a folder part or nothing is
+// found.
+std::string FindProgramOnSearchPath(const std::string& strProgram);
+
 // ---- time ----------------------------------------------------------------------------------------
 
 // Calendar time in whole seconds.
@@ -205,6 +247,49 @@ public:
 
 private:
     bool m_bRaised;
+};
+
+// ---- locks between runs -------------------------------------------------------------------------
+
+// A lock that one holder at a time may have under a name, across the processes of the machine: a
+// file of that name in the system's temporary folder (POSIX: $TMPDIR, else /tmp; Windows: the folder
+// of GetTempPathW). It goes when the object goes or the process ends in any way (POSIX: flock on the
+// file, which dies with the descriptor; Windows: the file opened without sharing and with
+// FILE_FLAG_DELETE_ON_CLOSE), so a killed holder leaves nothing that keeps the next one out.
+//  - The file is created exclusively (POSIX: O_EXCL, mode 0600, never through a link; a file found
+//    there is taken only when it is a regular file of this user's, with no link and no rights for
+//    others) and never written; the holder removes it on release (POSIX: while still holding it, and
+//    a taker checks that the name still leads to the file it locked).
+//  - The lock is not inherited by the processes this one starts.
+//  - Two CNamedLock objects of one process with one name exclude each other too.
+// For the test seam of Faults.h each Acquire counts as Lock; an injected failure reads as a file that
+// could not be created (Failed).
+class CNamedLock {
+public:
+    enum class Result {
+        Held,    // this object holds the lock now
+        InUse,   // another holder has it
+        Failed,  // the lock file could not be created or opened, or is not one of ours
+    };
+
+    CNamedLock() = default;
+    ~CNamedLock();
+    CNamedLock(CNamedLock&& other) noexcept;
+    CNamedLock& operator=(CNamedLock&& other) noexcept;
+    CNamedLock(const CNamedLock&) = delete;
+    CNamedLock& operator=(const CNamedLock&) = delete;
+
+    // Takes the lock of strName (Latin letters, digits, "-", "_" and "." only; any other name
+    // fails), releasing one held before. Does not wait for another holder.
+    Result Acquire(const std::string& strName);
+    void Release();
+    bool IsHeld() const { return m_nHandle != -1; }
+    // The lock file's full name, set by Acquire whatever its result (empty for a refused name).
+    const std::string& FilePath() const { return m_strPath; }
+
+private:
+    std::intptr_t m_nHandle = -1;  // POSIX descriptor or Windows handle
+    std::string m_strPath;
 };
 
 // ---- standard streams ----------------------------------------------------------------------------

@@ -7,23 +7,23 @@
 
 namespace {
 
-// The lines of a file as a Windows text-mode read delivers them: split at LF, a CR directly in
-// front of the LF taken as part of the line break; a last line without LF still counts.
+// The lines of a file as the platform's own profile functions see them: a line ends at LF, at CR
+// LF, or at a lone CR (a file with CR-only line ends, as older editors write it, is many lines, not
+// one); a last line without a line end still counts. A line never holds a CR or an LF.
 std::vector<std::string> SplitTextLines(const std::string& strBytes)
 {
     std::vector<std::string> aLines;
     std::size_t nStart = 0;
     while (nStart < strBytes.size()) {
-        const std::size_t nLf = strBytes.find('\n', nStart);
-        if (nLf == std::string::npos) {
+        const std::size_t nEnd = strBytes.find_first_of("\r\n", nStart);
+        if (nEnd == std::string::npos) {
             aLines.push_back(strBytes.substr(nStart));
             break;
         }
-        std::size_t nEnd = nLf;
-        if (nEnd > nStart && strBytes[nEnd - 1] == '\r')
-            --nEnd;
         aLines.push_back(strBytes.substr(nStart, nEnd - nStart));
-        nStart = nLf + 1;
+        nStart = nEnd + 1;
+        if (strBytes[nEnd] == '\r' && nStart < strBytes.size() && strBytes[nStart] == '\n')
+            ++nStart;
     }
     return aLines;
 }
@@ -85,36 +85,42 @@ void CIniFile::Clear()
 
 bool CIniFile::Load()
 {
-    // The file is read whole in binary and the text-mode line ends are undone here, so the result
-    // does not depend on how a platform's run time treats CR.
+    // The file is read whole in binary and the line ends are found here, so the result does not
+    // depend on how a platform's run time treats CR.
     m_bStoppedAtRejectedLine = false;
     std::string strBytes;
     if (!platform::ReadWholeFile(m_strPath, strBytes))
         return false;
 
+    const auto reject = [this](unsigned char ch) {
+        platform::WriteStdout("Failing on char " + IntToText(static_cast<signed char>(ch)) + "\n");
+        m_bStoppedAtRejectedLine = true;
+        return false;
+    };
     std::string strSection;
-    for (std::string& strLine : SplitTextLines(strBytes)) {
+    for (const std::string& strLine : SplitTextLines(strBytes)) {
         if (strLine.empty())
             continue;
-        if (strLine.back() == '\r')
-            strLine.pop_back();
-        const unsigned char chFirst = strLine.empty() ? 0 : static_cast<unsigned char>(strLine[0]);
-        if (!IsPrintableAscii(chFirst)) {
-            platform::WriteStdout("Failing on char " + IntToText(static_cast<signed char>(chFirst)) + "\n");
-            m_bStoppedAtRejectedLine = true;
-            return false;
-        }
+        const unsigned char chFirst = static_cast<unsigned char>(strLine[0]);
+        if (!IsPrintableAscii(chFirst))
+            return reject(chFirst);
 
+        // A header that lost one of its brackets ("[str2", "str2]") would leave the entries below it
+        // in the section above, where they overwrite that section's own: such a line is rejected
+        // like a line that cannot be read, and the diagnostic names the bracket that stands alone.
         const std::size_t nMark = strLine.find_first_of(";#[=");
-        if (nMark == std::string::npos)
+        if (nMark == std::string::npos) {
+            if (strLine.find(']') != std::string::npos)
+                return reject(']');
             continue;
+        }
         switch (strLine[nMark]) {
         case '[': {
             const std::size_t nClose = strLine.rfind(']');
-            if (nClose != std::string::npos && nClose > nMark) {
-                strSection = strLine.substr(nMark + 1, nClose - nMark - 1);
-                AddSection(strSection);
-            }
+            if (nClose == std::string::npos || nClose < nMark)
+                return reject('[');
+            strSection = strLine.substr(nMark + 1, nClose - nMark - 1);
+            AddSection(strSection);
             break;
         }
         case '=':

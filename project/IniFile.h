@@ -24,10 +24,13 @@ public:
     // Empties sections, names and file comments; path and case flag stay.
     void Clear();
 
-    // Reads the file at the path and merges it into the store. False when the file cannot be
-    // opened (store unchanged), when a line begins with a byte outside 0x20..0x7E (the line
-    // "Failing on char %d\n" goes to standard output, what was read before stays), and when the
-    // store holds no section at the end.
+    // Reads the file at the path and merges it into the store. Lines end at LF, CR LF or a lone CR.
+    // False when the file cannot be opened (store unchanged), when it stops at a rejected line (the
+    // line "Failing on char %d\n" goes to standard output, what was read before stays), and when
+    // the store holds no section at the end. A line is rejected when it begins with a byte outside
+    // 0x20..0x7E (the diagnostic gives that byte), and when it is a header with one bracket: its
+    // first ";", "#", "[" or "=" is a "[" with no "]" after it, or it has none of them but a "]"
+    // (the diagnostic gives the bracket, 91 or 93).
     bool Load();
     // True when the last Load stopped at a line it rejects (the rest of the file was not read).
     bool StoppedAtRejectedLine() const { return m_bStoppedAtRejectedLine; }

@@ -25,6 +25,13 @@ struct RunState {
     bool m_bBatch = false;          // the unattended run
     int m_nExitCode = 0;
     bool m_bNoChanges = false;      // job 2 changed no module
+    // A Designer job that the configuration rollback answers for (0, 3, 4, 5) has started on the
+    // infobase in this pipeline: from then on a failure needs the rollback. Before it, a failed
+    // job has changed nothing.
+    bool m_bRollbackNeeded = false;
+    // The infobase copy of this run was made while a load was waiting for its update (see
+    // designer::IsUpdatePending): restoring the copy brings that state back.
+    bool m_bCopyPendingUpdate = false;
 };
 
 // What an operation asks of the dialog that started it. Implemented by the main dialog; tests of a

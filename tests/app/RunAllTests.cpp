@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include "designer/DesignerJobs.h"
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
@@ -14,6 +17,15 @@ using testsupport::ReadBytes;
 using testsupport::Utf8;
 
 namespace {
+
+// A reporter for a context of the test's own (another run's locks): it reports nothing.
+class CSilentReporter : public IJobReporter {
+public:
+    void WriteLog(const std::string&) override {}
+    void ShowMembers() override {}
+    void RedrawCommandLine() override {}
+    void TakeControlsAndSave() override {}
+};
 
 class RunAllTest : public designertest::DesignerTest {
 protected:
@@ -55,6 +67,134 @@ TEST_F(RunAllTest, LogHeldByAnotherRunStopsEverythingAndIsLeftAsItIs)
     // Read once closed: on Windows the first run keeps readers out as well.
     first.Close();
     EXPECT_EQ(Log(), "\r\n1) 10:00:00 Выгрузить файлы конфигурации...\r\n");
+}
+
+// A second run on the same infobase or dump folder from another start folder while the first one
+// works: it fails at once, says what is in use, and touches nothing of the first run's.
+TEST_F(RunAllTest, FoldersHeldByAnotherRunStopEverythingAndSayWhatIsInUse)
+{
+    testsupport::CTempDir otherStart("other-start");
+    CMyZarnellDlg first;
+    first.m_strStartDir = otherStart.Path();
+    first.c_path_1cd = Start("base\\..\\base\\1Cv8.1CD");
+    first.c_path_mod = Start("dump\\");
+    CSilentReporter reporter;
+    designer::CRunLock firstRun;
+    std::string strMessage;
+    ASSERT_TRUE(firstRun.Acquire(JobContext{first, first.m_iniProject, first, reporter, m_ui}, strMessage));
+
+    testsupport::WriteBytes(Start("dump\\Модуль.txt"), "the first run's dump");
+    m_dlg.b_dump = m_dlg.b_insert = m_dlg.b_load = 1;
+    const std::string strInUse =
+        "Информационная база (параметр c_path_1cd) используется другим запуском программы:\n" + m_dlg.c_path_1cd + "\n";
+    for (bool bBatch : {true, false}) {
+        SCOPED_TRACE(bBatch ? "unattended" : "interactive");
+        m_ui.m_aBoxes.clear();
+        m_dlg.m_bBatch = bBatch;
+        m_dlg.RunAll();
+        EXPECT_EQ(m_dlg.m_nExitCode, 1);
+        EXPECT_FALSE(m_dlg.m_bJobOk);
+        EXPECT_EQ(m_dlg.m_strCmdLine, "Ошибка выполнения задания, смотреть лог файл!");
+        const std::string strLogged = pipelinetest::WithoutTimes(Log());
+        const std::string strText = "Информационная база (параметр c_path_1cd) используется другим запуском программы:\r\n" +
+                                    m_dlg.c_path_1cd + "\r\nЗадания не выполнены.\r\n";
+        if (bBatch) {
+            EXPECT_EQ(strLogged, strText + "\r\nПрограмма завершилась с кодом 1 (ошибка) --- hh:mm:ss ---\r\n");
+            EXPECT_TRUE(m_ui.m_aBoxes.empty());
+        } else {
+            EXPECT_EQ(strLogged, strText + " --- hh:mm:ss ---\r\n");
+            ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+            EXPECT_EQ(m_ui.m_aBoxes[0].strText, strInUse + "Задания не выполнены.");
+            EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
+        }
+    }
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(ReadBytes(Start("dump\\Модуль.txt")), "the first run's dump");
+    EXPECT_FALSE(Exists(Start("base\\1Cv8.1CD0")));
+
+    // The first run has ended: the next one runs.
+    firstRun = designer::CRunLock();
+    m_dlg.b_insert = m_dlg.b_load = 0;
+    m_dlg.m_bBatch = true;
+    Answer("DumpConfigFiles", "");
+    m_dlg.RunAll();
+    EXPECT_EQ(m_dlg.m_nExitCode, 0) << Utf8(Log());
+}
+
+TEST_F(RunAllTest, ALockFileThatCannotBeMadeStopsEverything)
+{
+    m_dlg.m_bBatch = true;
+    m_dlg.b_dump = 1;
+    platform::faults::FailNthCall(platform::Operation::Lock, 2);
+    m_dlg.RunAll();
+    EXPECT_EQ(m_dlg.m_nExitCode, 1);
+    EXPECT_EQ(Calls(), "");
+    const std::string strLog = Log();
+    EXPECT_EQ(strLog.rfind("Ошибка создания файла блокировки запуска:\r\n", 0), 0u) << Utf8(strLog);
+    EXPECT_NE(strLog.find("\r\nЗадания не выполнены.\r\n\r\nПрограмма завершилась с кодом 1 (ошибка)"), std::string::npos)
+        << Utf8(strLog);
+}
+
+// A job that failed before any Designer of the run reached the infobase changed nothing: no
+// rollback runs, and the log says why. Once a Designer of jobs 0, 3, 4 or 5 ran, a failure is
+// rolled back as always.
+TEST_F(RunAllTest, AFailureBeforeTheInfobaseChangedRollsNothingBack)
+{
+    const std::string strNotChanged = "\r\nИнформационная база не изменена, восстановление конфигурации не требуется.\r\n";
+    const struct {
+        const char* pszName;
+        int nLoad, nCheck, nUpdate;
+        std::function<void(CMyZarnellDlg& dlg, const testsupport::CTempDir& start)> prepare;
+        bool bRolledBack;
+    } aCases[] = {
+        {"job 3 cannot copy the infobase", 1, 1, 1,
+         [](CMyZarnellDlg&, const testsupport::CTempDir&) { platform::faults::FailNthCall(platform::Operation::Copy, 1); },
+         false},
+        {"job 5's Designer does not start", 0, 0, 1,
+         [](CMyZarnellDlg& dlg, const testsupport::CTempDir& start) { dlg.c_path_exe = start.File("нет\\1cv8.exe"); },
+         false},
+        {"job 3 refuses the dump folder", 1, 0, 0,
+         [](CMyZarnellDlg& dlg, const testsupport::CTempDir& start) { dlg.c_path_mod = start.File("base"); }, false},
+        {"job 4 cannot remove its old result file", 0, 1, 0,
+         [](CMyZarnellDlg&, const testsupport::CTempDir& start) { platform::CreateDirectory(start.File("CheckModules.txt")); },
+         false},
+        {"job 3 loaded, job 4 cannot remove its old result file", 1, 1, 0,
+         [](CMyZarnellDlg&, const testsupport::CTempDir& start) { platform::CreateDirectory(start.File("CheckModules.txt")); },
+         true},
+        {"job 4's Designer ran and left no answer", 0, 1, 0, [](CMyZarnellDlg&, const testsupport::CTempDir&) {}, true},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        testsupport::CTempDir start("case");
+        testsupport::CCurrentDir current(start.Path());
+        CMyZarnellDlg dlg;
+        dlg.m_strStartDir = start.Path();
+        dlg.m_strProjectFile = "Zarnell.ini";
+        dlg.m_iniProject.SetPath(start.File("Zarnell.ini"));
+        ASSERT_TRUE(platform::CreateDirectory(start.File("base")));
+        ASSERT_TRUE(platform::CreateDirectory(start.File("dump")));
+        testsupport::WriteBytes(start.File("base\\1Cv8.1CD"), "infobase as it was");
+        testsupport::WriteBytes(start.File("stub-LoadConfigFiles.txt"), "");
+        testsupport::WriteBytes(start.File("stub-RollbackCfg.txt"), "Возврат к конфигурации БД успешно завершен\r\n");
+        dlg.c_path_exe = m_dlg.c_path_exe;
+        dlg.c_path_1cd = start.File("base\\1Cv8.1CD");
+        dlg.c_path_mod = start.File("dump");
+        dlg.m_bBatch = true;
+        dlg.b_load = c.nLoad;
+        dlg.b_check = c.nCheck;
+        dlg.b_update = c.nUpdate;
+        c.prepare(dlg, start);
+        dlg.RunAll();
+        platform::faults::Reset();
+        EXPECT_EQ(dlg.m_nExitCode, 1);
+        const std::string strLog = testsupport::ReadBytes(start.File("Zarnell.txt"));
+        std::string strCalls;
+        platform::ReadWholeFile(start.File("stub-calls.txt"), strCalls);
+        EXPECT_EQ(strCalls.find("/RollbackCfg") != std::string::npos, c.bRolledBack) << strCalls;
+        EXPECT_EQ(strLog.find(strNotChanged) == std::string::npos, c.bRolledBack) << Utf8(strLog);
+        EXPECT_EQ(strLog.find("Ошибка восстановления конфигурации!"), std::string::npos) << Utf8(strLog);
+        EXPECT_EQ(testsupport::ReadBytes(start.File("base\\1Cv8.1CD")), "infobase as it was");
+    }
 }
 
 // The pauses last what they say on Windows only while the timer runs at 1 ms: every pause of a run,
@@ -122,7 +262,10 @@ TEST_F(RunAllTest, OnlyJobZero)
     m_dlg.RunAll();
     EXPECT_EQ(WithoutTimes(Log()), "\r\n0) hh:mm:ss Загрузить конфигурацию из файла (cf)\r\n" + CopyLine() +
                                        "Задание выполнено успешно.\r\n"
-                                       "Программа завершилась с кодом 0 (успех) --- hh:mm:ss ---\r\n");
+                                       "Конфигурация базы данных не обновлена: отметка о загрузке остается до "
+                                       "успешного обновления конфигурации базы данных или отката:\r\n" +
+                                       Start("base\\1Cv8.1CD.zarnell-pending") +
+                                       "\r\n\r\nПрограмма завершилась с кодом 0 (успех) --- hh:mm:ss ---\r\n");
     EXPECT_EQ(m_dlg.m_nExitCode, 0);
     EXPECT_EQ(Calls().find("/DumpConfigFiles"), std::string::npos);
 }

@@ -375,8 +375,9 @@ TEST_F(SimPipelineTest, FailedDesignerRollbackIsMadeGoodByTheFileCopy)
 }
 
 // A copy left beside a missing infobase by an earlier run is never put back: the copy of this run
-// could not be made, the Designer finds no infobase to roll back, and the restore is refused.
-TEST_F(SimPipelineTest, RestoreIsRefusedWhenNoCopyWasMadeInThisRun)
+// could not be made, so job 3 ends before the Designer starts, with the infobase as it was and
+// nothing to roll back.
+TEST_F(SimPipelineTest, AJobThatCannotCopyTheInfobaseChangedNothingAndRollsNothingBack)
 {
     ASSERT_TRUE(platform::CreateDirectory(Start("gone")));
     WriteBytes(Start("gone\\1Cv8.1CD0"), m_strInfobaseBefore);
@@ -385,15 +386,10 @@ TEST_F(SimPipelineTest, RestoreIsRefusedWhenNoCopyWasMadeInThisRun)
     EXPECT_EQ(RunUnattended(), 1);
 
     const std::string strLog = WithoutTimes(Log());
-    const std::string strStart = Header(3, kLoadTitle) + "Ошибка создания резервной копии файла:\r\n" + strGone +
-                                 "\r\n" + "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n" +
-                                 "Резервная копия файла:\r\n" + strGone + "\r\n еще НЕ создана!\r\n" +
-                                 "Восстановление (Rollback) не выполнено:\r\n";
-    EXPECT_EQ(strLog.rfind(strStart, 0), 0u) << Utf8(strLog);
-    const std::string strEnd = "\r\nВыполняю откат базы данных (1cd) ...\r\n\r\nОшибка восстановления конфигурации!\r\n" +
-                               std::string(kFailed);
-    ASSERT_GE(strLog.size(), strEnd.size());
-    EXPECT_EQ(strLog.substr(strLog.size() - strEnd.size()), strEnd) << Utf8(strLog);
+    EXPECT_EQ(strLog, Header(3, kLoadTitle) + "Ошибка создания резервной копии файла:\r\n" + strGone + "\r\n" +
+                          "\r\nИнформационная база не изменена, восстановление конфигурации не требуется.\r\n" +
+                          std::string(kFailed))
+        << Utf8(strLog);
     EXPECT_EQ(strLog.find(Header(4, kCheckTitle)), std::string::npos);
     EXPECT_FALSE(Exists(strGone));
     EXPECT_EQ(ReadBytes(Start("gone\\1Cv8.1CD0")), m_strInfobaseBefore);

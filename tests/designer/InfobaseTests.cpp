@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "designer/DesignerJobs.h"
 #include "designer/Infobase.h"
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
@@ -103,6 +104,29 @@ TEST(InfobaseCopy, AServerInfobaseIsCopiedByTheDesignerIntoANameOfItsOwn)
     EXPECT_NE(CInfobase::Parse("Srvr=app01;Ref=trade;").CopyName("C:\\s"),
               CInfobase::Parse("Srvr=app02;Ref=trade;").CopyName("C:\\s"));
     EXPECT_EQ(server.Shown(), "app01:1541\\Торговля/2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InfobaseGuards, ARunLockAndARecordOfAServerInfobaseAreItsOwnWhateverTheSpelling)
+{
+    auto LockOf = [](const std::string& strSetting) {
+        ProjectSettings settings;
+        settings.c_path_1cd = strSetting;
+        return designer::InfobaseLockName(settings);
+    };
+    const std::string strLock = LockOf("Srvr=\"app01\";Ref=\"trade\";");
+    EXPECT_EQ(strLock.rfind("zarnell-srvr-", 0), 0u) << strLock;
+    for (const char* pszSpelling : {"srvr=APP01:1541;ref=Trade", "Ref=trade;Srvr=\"app01:1541\";"})
+        EXPECT_EQ(LockOf(pszSpelling), strLock) << pszSpelling;
+    for (const char* pszOther : {"Srvr=app01;Ref=trade2;", "Srvr=app02;Ref=trade;", "Srvr=app01:2541;Ref=trade;"})
+        EXPECT_NE(LockOf(pszOther), strLock) << pszOther;
+
+    EXPECT_EQ(CInfobase::Parse("Srvr=app01:1541;Ref=trade;").PendingRecordName(), "app01_1541_trade.zarnell-pending");
+    EXPECT_EQ(CInfobase::Parse("D:\\ib\\1Cv8.1CD").PendingRecordName(), "D:\\ib\\1Cv8.1CD.zarnell-pending");
+    EXPECT_EQ(CInfobase::Parse("File=\"D:\\ib\";").PendingRecordName(), "D:\\ib\\1Cv8.1CD.zarnell-pending");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/Codepage.h"
+#include "tests/support/TestSupport.h"
 
 namespace e2e {
 
@@ -86,6 +87,7 @@ CE2eRun::CE2eRun(Flavour flavour, const std::string& strName) : m_flavour(flavou
     const auto nStamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000000;
     // Under the build folder whatever the current directory is, so that a run started by hand from the
     // source tree leaves nothing there; a failed run's folder stays for a look.
+    testsupport::KeepSystemTemporaryFolderInBuild();
     m_strDir = (fs::path(E2E_RUNS_DIR) / ("run-" + strName + "-" + FlavourName(flavour) + "-" + std::to_string(nStamp))).string();
     fs::create_directories(m_strDir);
 }

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <signal.h>
 #include <thread>
 
 #include "platform/Codepage.h"
@@ -61,37 +63,54 @@ TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedAndNoFileIsWritten)
 }
 
 // An unattended run of a project whose reading stops at a line the reader rejects: nothing runs,
-// the run fails, and the project file is left byte for byte as the user wrote it.
+// the run fails, and the project file is left byte for byte as the user wrote it. The line is one
+// the user indented by hand, or a header that lost its closing bracket, whose entries would
+// otherwise have landed in the section above.
 TEST_P(E2eTest, ProjectThatStopsReadingFailsTheUnattendedRunAndIsLeftAsItIs)
 {
-    CE2eRun run(GetParam(), "rejected");
-    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
-    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
-    // A line the user indented by hand, between the settings and the tasks.
-    std::string strProject = run.Bytes("x.ini");
-    strProject.insert(strProject.find("[file]"), "\tb_check=0\r\n");
-    std::ofstream(run.Path("x.ini"), std::ios::binary) << strProject;
-    const std::string strBase = run.Bytes("base/1Cv8.1CD");
+    const struct {
+        const char* pszName;
+        const char* pszFind;     // the line before which the case changes the file
+        const char* pszInsert;   // inserted there
+        const char* pszReplace;  // and this replaces the found line, when given
+        const char* pszStdout;
+    } aCases[] = {
+        {"rejected", "[file]", "\tb_check=0\r\n", nullptr, "Failing on char 9\n"},
+        {"headertypo", "[str2]\r\n", "", "[str2\r\n", "Failing on char 91\n"},
+    };
+    for (const auto& c : aCases) {
+        CE2eRun run(GetParam(), c.pszName);
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+        run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+        std::string strProject = run.Bytes("x.ini");
+        const std::size_t nAt = strProject.find(c.pszFind);
+        ASSERT_NE(nAt, std::string::npos) << c.pszName;
+        if (c.pszReplace != nullptr)
+            strProject.replace(nAt, std::string(c.pszFind).size(), c.pszReplace);
+        strProject.insert(nAt, c.pszInsert);
+        std::ofstream(run.Path("x.ini"), std::ios::binary) << strProject;
+        const std::string strBase = run.Bytes("base/1Cv8.1CD");
 
-    const std::string strMessage =
-        platform::Cp1251ToUtf8("Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.");
-    ProcessResult result;
-    if (Wine()) {
-        CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
-        const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
-        EXPECT_EQ(box.strStdout, strMessage + "\n");
-        result = zarnell.Wait(60);
-    } else {
-        result = run.RunZarnell({"/p", "x.ini"});
-        EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
+        const std::string strMessage = platform::Cp1251ToUtf8(
+            "Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.");
+        ProcessResult result;
+        if (Wine()) {
+            CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
+            const ProcessResult box = run.Drive({"answer-box", "--timeout-ms", "30000", "--button", "1"});
+            EXPECT_EQ(box.strStdout, strMessage + "\n") << c.pszName;
+            result = zarnell.Wait(60);
+        } else {
+            result = run.RunZarnell({"/p", "x.ini"});
+            EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
+        }
+        EXPECT_EQ(result.nExitCode, 1) << c.pszName;
+        EXPECT_EQ(result.strStdout, c.pszStdout);
+        EXPECT_EQ(run.Bytes("x.ini"), strProject) << c.pszName;
+        EXPECT_FALSE(run.Exists("x.ini0"));
+        EXPECT_FALSE(run.Exists("Zarnell.txt"));
+        EXPECT_FALSE(run.Exists("dump"));
+        EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
     }
-    EXPECT_EQ(result.nExitCode, 1);
-    EXPECT_EQ(result.strStdout, "Failing on char 9\n");
-    EXPECT_EQ(run.Bytes("x.ini"), strProject);
-    EXPECT_FALSE(run.Exists("x.ini0"));
-    EXPECT_FALSE(run.Exists("Zarnell.txt"));
-    EXPECT_FALSE(run.Exists("dump"));
-    EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
 }
 
 // A second run started in the same folder while the first one runs fails at once, and the first
@@ -321,6 +340,285 @@ TEST_P(E2eTest, ADumpFolderThatIsTheInfobaseFolderRemovesNothingAndFails)
         EXPECT_TRUE(run.Exists("x.ini"));
         EXPECT_TRUE(run.Exists(GetParam() == Flavour::Wine ? "1cv8.exe" : "base/1Cv8.1CD"));
     }
+}
+
+// Waits until pred holds, at most nSeconds; true when it did.
+bool WaitFor(const std::function<bool()>& pred, int nSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Ends every process whose command line names a program in strDir (Wine shows a program's Windows
+// path there, so the folder's own name is looked for).
+void KillProgramsStartedFrom(const std::string& strDir)
+{
+    const std::string strName = std::filesystem::path(strDir).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string strPid = entry.path().filename().string();
+        if (strPid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string strCommand((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (strCommand.find(strName) != std::string::npos)
+            kill(std::stoi(strPid), SIGKILL);
+    }
+}
+
+// A run killed during job 4 leaves the configuration loaded and the database configuration not.
+// The next run finds every block in place, yet does not stop: it checks and updates, and the
+// database configuration holds the block afterwards.
+TEST_P(E2eTest, ARunKilledAfterTheLoadIsFinishedByTheNextRun)
+{
+    CE2eRun run(GetParam(), "killed");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    {
+        const CScopedVariable hang("ZARNELL_SIM_HANG", "CheckModules");
+        const CScopedVariable trace("ZARNELL_SIM_HANG_TRACE", run.Path("trace.txt"));
+        CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
+        ASSERT_TRUE(WaitFor([&] { return run.Exists("trace.txt"); }, 90)) << "job 4 never started";
+        // Killed as a scheduler ends a task, with the Designer it waits for. Under Wine the
+        // Designer's processes are no part of the killed group: they go by their folder.
+        first.Wait(0);
+        if (Wine())
+            KillProgramsStartedFrom(run.Dir());
+        const std::string strTrace = run.Bytes("trace.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(run.Bytes("trace.txt"), strTrace) << "the hanging Designer outlived the kill";
+    }
+    ASSERT_NE(run.ModuleText(kModule, false).find(Lf(kLogLine)), std::string::npos) << "job 3 loaded the block";
+    ASSERT_EQ(run.ModuleText(kModule, true), Lf(kModuleText)) << "the update never ran";
+    EXPECT_TRUE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+
+    const ProcessResult second = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(second.nExitCode, 0) << second.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    const std::regex layout(
+        "\r\n1\\) \\d\\d:\\d\\d:\\d\\d Выгрузить файлы конфигурации...\r\nЗадание выполнено успешно\\."
+        "\r\n2\\) \\d\\d:\\d\\d:\\d\\d Изменить файлы конфигурации...\r\n[^]*"
+        "\r\n3\\) \\d\\d:\\d\\d:\\d\\d Загрузить файлы конфигурации...\r\n"
+        "Изменение конфигурации не требуется, но загруженная ранее конфигурация еще не перенесена в базу данных:\r\n"
+        "[^\r\n]+1Cv8\\.1CD\\.zarnell-pending\r\nЗагрузка не нужна, программа продолжает работу\\.\r\n"
+        "\r\n4\\) \\d\\d:\\d\\d:\\d\\d Синтаксическая проверка модулей\r\nСоздана резервная копия базы:\r\n[^\r\n]+\r\n"
+        "Задание выполнено успешно\\."
+        "\r\n5\\) \\d\\d:\\d\\d:\\d\\d Обновить конфигурацию базы данных\r\nЗадание выполнено успешно\\."
+        "\r\nПрограмма завершилась с кодом 0 \\(успех\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n");
+    EXPECT_TRUE(std::regex_match(strLog, layout)) << platform::Cp1251ToUtf8(strLog);
+    const std::string strApplied = run.ModuleText(kModule, true);
+    EXPECT_NE(strApplied.find(Lf(kLogLine)), std::string::npos) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_EQ(strApplied.find(Lf(kLogLine)), strApplied.rfind(Lf(kLogLine))) << "the block is there once";
+    EXPECT_FALSE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+
+    // Now nothing waits: the third run stops early, as it always did.
+    const ProcessResult third = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(third.nExitCode, 0) << third.strStderr;
+    EXPECT_TRUE(Holds(run.Bytes("Zarnell.txt"), "Изменение конфигурации не требуется, программа остановлена.\r\n"));
+}
+
+// The same project run from two start folders on one infobase and one dump folder (each spelt
+// its own way): the second run fails at once, names what is in use and changes nothing; the first
+// ends with exit code 0 and its block in the database configuration. The first run is kept busy
+// clearing a large dump folder.
+TEST_P(E2eTest, ASecondRunOnTheSameInfobaseFromAnotherFolderFailsAtOnce)
+{
+    CE2eRun run(GetParam(), "twofolders");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    std::filesystem::create_directories(run.Path("a"));
+    std::filesystem::create_directories(run.Path("b"));
+    std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
+    const std::string strSep = Wine() ? "\\" : "/";
+    values["c_path_exe"] = Wine() ? run.ProgramPath("1cv8.exe") : values["c_path_exe"];
+    run.WriteProject("a/x.ini", values, {LogTask()});
+    std::map<std::string, std::string> other = values;
+    other["c_path_1cd"] = run.ProgramPath("b") + strSep + ".." + strSep + "base" + strSep + "1Cv8.1CD";
+    other["c_path_mod"] = run.ProgramPath("dump") + strSep;
+    run.WriteProject("b/x.ini", other, {LogTask()});
+    std::filesystem::create_directories(run.Path("dump"));
+    for (int n = 0; n < 8000; ++n)
+        std::ofstream(run.Path("dump/m" + std::to_string(n) + ".txt"), std::ios::binary) << "x";
+
+    CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Path("a"));
+    ASSERT_TRUE(WaitFor([&] { return Holds(run.Bytes("a/Zarnell.txt"), "1) "); }, 60)) << "the first run never began";
+
+    const auto tStart = std::chrono::steady_clock::now();
+    const ProcessResult second = e2e::Run(run.ZarnellCommand({"/p", "x.ini"}), run.Path("b"), 60);
+    const auto tTook = std::chrono::steady_clock::now() - tStart;
+    EXPECT_EQ(second.nExitCode, 1) << second.strStderr;
+    EXPECT_FALSE(Holds(run.Bytes("a/Zarnell.txt"), "Программа завершилась")) << "the runs did not overlap";
+    const std::regex refused(
+        "Информационная база \\(параметр c_path_1cd\\) используется другим запуском программы:\r\n"
+        "[^\r\n]+base[\\\\/]1Cv8\\.1CD\r\nЗадания не выполнены\\.\r\n"
+        "\r\nПрограмма завершилась с кодом 1 \\(ошибка\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n");
+    const std::string strRefused = run.Bytes("b/Zarnell.txt");
+    EXPECT_TRUE(std::regex_match(strRefused, refused)) << platform::Cp1251ToUtf8(strRefused);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(tTook).count(), 20) << "it did not fail at once";
+
+    const ProcessResult result = first.Wait(180);
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("a/Zarnell.txt"));
+    EXPECT_TRUE(Holds(run.Bytes("a/Zarnell.txt"), "Программа завершилась с кодом 0 (успех)"));
+    const std::string strApplied = run.ModuleText(kModule, true);
+    EXPECT_NE(strApplied.find(Lf(kLogLine)), std::string::npos) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_FALSE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+
+    // Once the first run has ended, the second one runs: it finds the block in place.
+    const ProcessResult again = e2e::Run(run.ZarnellCommand({"/p", "x.ini"}), run.Path("b"), 120);
+    EXPECT_EQ(again.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("b/Zarnell.txt"));
+}
+
+// The infobase copy cannot be made before job 3 (here a folder stands in the copy's place, as a
+// full disk refuses the file): the job ends before the Designer starts, nothing is rolled back, and
+// the log says the infobase was not changed.
+TEST_P(E2eTest, ACopyThatCannotBeMadeLeavesTheInfobaseAsItWasWithoutARollback)
+{
+    CE2eRun run(GetParam(), "nocopy");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    std::filesystem::create_directories(run.Path("base/1Cv8.1CD0"));
+    const std::string strBase = run.Bytes("base/1Cv8.1CD");
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    const std::regex tail(
+        "\r\n3\\) \\d\\d:\\d\\d:\\d\\d Загрузить файлы конфигурации...\r\nОшибка создания резервной копии файла:\r\n"
+        "[^\r\n]+1Cv8\\.1CD\r\n"
+        "\r\nИнформационная база не изменена, восстановление конфигурации не требуется\\.\r\n"
+        "\r\nПрограмма завершилась с кодом 1 \\(ошибка\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n$");
+    EXPECT_TRUE(std::regex_search(strLog, tail)) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "Rollback"));
+    EXPECT_FALSE(Holds(strLog, "Ошибка восстановления конфигурации!"));
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
+    EXPECT_FALSE(run.Exists("base/1Cv8.1CD.zarnell-pending"));
+}
+
+
+// A project file whose lines end in CR alone, as an older editor saves it: every setting and task
+// is read, the block reaches the database configuration, and the file keeps them all.
+TEST_P(E2eTest, ProjectWithCrOnlyLineEndsRunsWithItsSettingsAndTasks)
+{
+    CE2eRun run(GetParam(), "cronly");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    const std::string strCrLf = run.Bytes("x.ini");
+    std::string strCrOnly;
+    for (char ch : strCrLf) {
+        if (ch != '\n')
+            strCrOnly += ch;
+    }
+    std::ofstream(run.Path("x.ini"), std::ios::binary) << strCrOnly;
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    ASSERT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    EXPECT_EQ(result.strStdout, "");
+    EXPECT_NE(run.ModuleText(kModule, true).find(Lf(kLogLine)), std::string::npos);
+    // Saved once by the run, now with CR LF: every line the user had is there.
+    const std::string strSaved = run.Bytes("x.ini");
+    for (const char* pszLine : {"c_pasw=", "c_name=", "b_update=1", "[file]", "[str1]", "[insert]", "[str2]", "[check]"})
+        EXPECT_TRUE(Holds(strSaved, std::string("\r\n") + pszLine)) << pszLine << "\n" << platform::Cp1251ToUtf8(strSaved);
+    EXPECT_TRUE(Holds(strSaved, std::string("\r\nc_pasw=") + kPassword + "\r\n"));
+    EXPECT_TRUE(Holds(strSaved, "\r\n1=" + std::string(kModule) + ".txt\r\n"));
+    EXPECT_FALSE(run.Exists("x.ini0"));
+}
+
+// A task whose anchor entries are not there (written "1 =" with a space) is no task with empty
+// anchors, whose block would replace the whole module: it fails, the module stays as dumped, and
+// the database configuration keeps its text.
+TEST_P(E2eTest, ATaskWithoutItsAnchorEntriesFailsAndTheModuleStays)
+{
+    CE2eRun run(GetParam(), "noanchor");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword),
+                     {{std::string(kModule) + ".txt", "", kLogLine, "", true}});
+    std::string strProject = run.Bytes("x.ini");
+    for (const char* pszSection : {"[str1]\r\n1=", "[str2]\r\n1="}) {
+        const std::size_t nAt = strProject.find(pszSection);
+        ASSERT_NE(nAt, std::string::npos);
+        strProject.insert(nAt + std::string(pszSection).size() - 1, " ");
+    }
+    std::ofstream(run.Path("x.ini"), std::ios::binary) << strProject;
+    const std::string strDbBefore = run.ModuleText(kModule, true);
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    for (const char* pszPart : {"\r\n2) ", "Ошибка: нет записи задания 1 в разделе [str1]\r\n",
+                                "Ошибка: нет записи задания 1 в разделе [str2]\r\n", "Программа завершилась с кодом 1 (ошибка)"})
+        EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "\r\n3) "));
+    EXPECT_EQ(platform::Utf8ToCp1251(run.Bytes(platform::Cp1251ToUtf8("dump/" + std::string(kModule) + ".txt")).substr(3)), kModuleText)
+        << "the module as dumped";
+    EXPECT_EQ(run.ModuleText(kModule, true), strDbBefore);
+    EXPECT_EQ(run.ModuleText(kModule, false), strDbBefore);
+}
+
+// A block that changed only in its digits has the old block's fingerprint: the old one's marker
+// is found, but not this block after it, so the new block replaces the old one between the anchors.
+TEST_P(E2eTest, ABlockThatChangedOnlyInItsDigitsIsInserted)
+{
+    const std::string strOld = "\tВозврат \"1.1\";";
+    const std::string strNew = "\tВозврат \"1.2\";";
+    // The fingerprint of both blocks, as the marker line an earlier run wrote carries it.
+    const std::string strHash = "10200001000001010100000000115";
+    CE2eRun run(GetParam(), "digits");
+    const std::string strVersion = "Функция Версия() Экспорт\r\n\t//" + strHash + "  May 01, 2024\r\n" + strOld +
+                                   "\r\nКонецФункции\r\n";
+    run.MakeInfobase({{kModule, kModuleText + strVersion}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword),
+                     {{std::string(kModule) + ".txt", "Функция Версия() Экспорт", strNew, "КонецФункции", true}});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(Holds(strLog, "\r\nНайден хэш " + strHash +
+                                  ", но не перед блоком задания: вставка выполняется\r\n"))
+        << platform::Cp1251ToUtf8(strLog);
+    const std::string strApplied = run.ModuleText(kModule, true);
+    EXPECT_TRUE(Holds(strApplied, Lf(strNew))) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_FALSE(Holds(strApplied, Lf(strOld))) << platform::Cp1251ToUtf8(strApplied);
+    EXPECT_EQ(strApplied, run.ModuleText(kModule, false));
+}
+
+// A module whose name holds ".Txt" before its final ".txt": its load copy never takes another
+// module's name (once "Обработка.LoadЭкспорт", whose whole text the load replaced), and job 3's
+// clearing keeps it, so the block reaches this module and no other.
+TEST_P(E2eTest, AModuleNamedWithTxtNeverReplacesAnotherModule)
+{
+    const char kTxtModule[] = "Обработка.TxtЭкспорт.МодульОбъекта";
+    const char kOther[] = "Обработка.LoadЭкспорт.МодульОбъекта";
+    const std::string strOtherText = "Процедура Другая()\r\nКонецПроцедуры\r\n";
+    CE2eRun run(GetParam(), "txtname");
+    run.MakeInfobase({{kTxtModule, kModuleText}, {kOther, strOtherText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword),
+                     {{std::string(kTxtModule) + ".txt", "Процедура ПриЗаписи(Отказ)", kLogLine, "", true}});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    for (bool bDatabase : {false, true}) {
+        EXPECT_EQ(run.ModuleText(kOther, bDatabase), Lf(strOtherText));
+        EXPECT_TRUE(Holds(run.ModuleText(kTxtModule, bDatabase), Lf(kLogLine))) << bDatabase;
+    }
+}
+
+// A password of backslashes only reaches the Designer whole: read from the project file as it is,
+// and quoted on the command line so that none of them escapes the closing quote.
+TEST_P(E2eTest, APasswordOfBackslashesOnlyReachesTheDesigner)
+{
+    const std::string strPassword = "\\\\\\";
+    CE2eRun run(GetParam(), "backslashes");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, strPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, strPassword), {LogTask()});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    EXPECT_NE(run.ModuleText(kModule, true).find(Lf(kLogLine)), std::string::npos);
+    EXPECT_TRUE(Holds(run.Bytes("x.ini"), "\r\nc_pasw=" + strPassword + "\r\n"));
 }
 
 TEST(E2eLinuxBuild, TheDefaultDumpFolderWorksThroughJobsOneToFive)

@@ -32,6 +32,8 @@ const std::string kTasks =
     "3=\tВставкаВ();\n"
     "[str2]\n"
     "1=КонецПроцедуры\n"
+    "2=\n"
+    "3=\n"
     "[check]\n"
     "1=1\n"
     "2=1\n"
@@ -136,6 +138,9 @@ const std::string kSameModuleTasks =
     "[insert]\n"
     "1=\tПервый();\n"
     "2=\tВторой();\n"
+    "[str2]\n"
+    "1=\n"
+    "2=\n"
     "[check]\n"
     "1=1\n"
     "2=1\n";

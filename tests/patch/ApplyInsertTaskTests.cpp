@@ -90,6 +90,9 @@ const PlacementCase kPlacementCases[] = {
     {"EmptyModuleNoAnchors", "", "", "", "<block>", ""},
     {"AnchorOneMissing", kModule, "Процедура Нет()", "КонецПроцедуры", "", "Ошибка: не найдена строка 1"},
     {"AnchorTwoMissing", kModule, "ПриЗаписи", "КонецФункции", "", "Ошибка: не найдена строка 2"},
+    // Backslashes are text like any other: an anchor of them only matches them only.
+    {"AnchorOfBackslashesOnly", "А\r\n\\\\\r\nБ\r\n", "\\\\", "", "А\r\n\\\\\r\n<block>Б\r\n", ""},
+    {"AnchorOfBackslashesOnlyNotThere", "А\r\n\\\r\nБ\r\n", "\\\\", "", "", "Ошибка: не найдена строка 1"},
 };
 
 class Placement : public patchtest::PatchTest, public ::testing::WithParamInterface<PlacementCase> {};
@@ -174,17 +177,101 @@ TEST_F(ApplyInsertTask, AppliedTwiceChangesFileOnce)
     EXPECT_EQ(ReadModule(kLoadCopyName), strOnce);
 }
 
-TEST_F(ApplyInsertTask, HashTestComparesRawLines)
+// The fingerprint counts letters, brackets and the length only: where it stands without this very
+// block after it (a line that is no marker line, a marker of another block of the same count), the
+// task is applied, and the log says so first.
+struct FingerprintElsewhereCase {
+    const char* szName;
+    std::string strFound;  // the module's text before the anchor line; {{HASH}}: the task's fingerprint
+    std::string strCode;
+};
+
+void PrintTo(const FingerprintElsewhereCase& c, std::ostream* pOut)
 {
-    // The fingerprint stands in a line that is not a marker line at all: still found.
-    const std::string strModule = DesignerModule("А = \"" + ModuleFingerprint(kCode) + "\";\r\n");
-    WriteModule(kModuleName, strModule);
-    SetTask(kModuleName, "", "", kCode);
+    *pOut << c.szName;
+}
+
+const FingerprintElsewhereCase kFingerprintElsewhereCases[] = {
+    {"InALineThatIsNoMarker", "Б = \"{{HASH}}\";\r\n", "Возврат \"1.2\";"},
+    {"MarkerOfABlockThatDiffersInDigits", "//{{HASH}}  May 01, 2024\r\nВозврат \"1.1\";\r\n", "Возврат \"1.2\";"},
+    {"MarkerFollowedByTheBlockCutShort", "//{{HASH}}  May 01, 2024\r\nБ();\r\n", "Б();\r\nВ();"},
+    {"MarkerFollowedByABlankLineFirst", "//{{HASH}}  May 01, 2024\r\n\r\nБ();\r\n", "Б();"},
+    {"MarkerInTheMiddleOfALine", "Б(); //{{HASH}}\r\nБ();\r\n", "Б();"},
+    {"FingerprintThatGoesOnInDigits", "//{{HASH}}1  May 01, 2024\r\nБ();\r\n", "Б();"},
+};
+
+class FingerprintElsewhere : public patchtest::PatchTest,
+                             public ::testing::WithParamInterface<FingerprintElsewhereCase> {};
+
+TEST_P(FingerprintElsewhere, TaskIsAppliedAndTheLogSaysSoFirst)
+{
+    const FingerprintElsewhereCase& c = GetParam();
+    const std::string strHash = ModuleFingerprint(c.strCode);
+    const std::string strBefore = ReplaceAll(c.strFound, "{{HASH}}", strHash);
+    WriteModule(kModuleName, DesignerModule(strBefore + "Якорь();\r\n"));
+    SetTask(kModuleName, "Якорь();", "", c.strCode);
+    Apply();
+    EXPECT_FALSE(m_task.m_bHashFound);
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Найден хэш " + strHash + ", но не перед блоком задания: вставка выполняется\n"
+                                          "Завершено (" + m_task.m_strElapsed + "), статус: успех\n"));
+    const std::string strActual = ReadModule(kModuleName);
+    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
+        return DesignerModule(strBefore + "Якорь();\r\n" + strMarker + "\r\n" + c.strCode + "\r\n");
+    }, c.strCode));
+    EXPECT_EQ(ReadModule(kLoadCopyName), strActual);
+
+    // Now the block stands after its marker: in place.
+    m_task.m_strLog.clear();
     Apply();
     EXPECT_TRUE(m_task.m_bHashFound);
-    EXPECT_EQ(ReadModule(kModuleName), strModule);
-    EXPECT_FALSE(InDump(kModuleName + "0"));
-    EXPECT_FALSE(InDump(kLoadCopyName));
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Замена не требуется, найден хэш " + strHash + "\n"
+                                          "Завершено (" + m_task.m_strElapsed + "), статус: успех\n"));
+    EXPECT_EQ(ReadModule(kModuleName), strActual);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FingerprintElsewhere, ::testing::ValuesIn(kFingerprintElsewhereCases),
+                         patchtest::CaseName());
+
+// In place means the marker line followed by the block in the comparison form: indentation, case,
+// spaces and the marker's date do not matter, nor what comes after the block.
+TEST_F(ApplyInsertTask, BlockAfterItsMarkerIsInPlaceInTheComparisonForm)
+{
+    const std::string strHash = ModuleFingerprint(kCode);
+    const std::string aModules[] = {
+        "А\r\n\t//" + strHash + "  May 01, 2024\r\n\tВставка();\r\n\tЕщё();\r\nКонецПроцедуры\r\n",
+        "  //  " + strHash + "\r\nВСТАВКА ( ) ;  \r\n ещё();\r\n",
+        // Two blocks of the same fingerprint: the second is this task's.
+        "//" + strHash + "  May 01, 2024\r\n\tВставка(1);\r\n\tЕщё();\r\n//" + strHash +
+            "  May 02, 2024\r\n\tВставка();\r\n\tЕщё();\r\n",
+    };
+    for (const std::string& strModule : aModules) {
+        WriteModule(kModuleName, DesignerModule(strModule));
+        SetTask(kModuleName, "", "", kCode);
+        m_task.m_strLog.clear();
+        Apply();
+        EXPECT_TRUE(m_task.m_bHashFound) << Utf8(strModule);
+        EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Замена не требуется, найден хэш " + strHash + "\n"
+                                              "Завершено (" + m_task.m_strElapsed + "), статус: успех\n"));
+        EXPECT_EQ(ReadModule(kModuleName), DesignerModule(strModule));
+        EXPECT_FALSE(InDump(kModuleName + "0"));
+        EXPECT_FALSE(InDump(kLoadCopyName));
+    }
+}
+
+// A block that begins or ends with blank lines, or is empty, is found after its marker as written.
+TEST_F(ApplyInsertTask, BlocksWithBlankLinesAreFoundAsWritten)
+{
+    for (const std::string& strCode : {std::string("\r\n  Б();"), std::string("Б();\r\n\r\n"), std::string()}) {
+        WriteModule(kModuleName, DesignerModule("А\r\n"));
+        SetTask(kModuleName, "А", "", strCode);
+        Apply();
+        ASSERT_FALSE(m_task.m_bHashFound);
+        const std::string strPatched = ReadModule(kModuleName);
+        m_task.m_strLog.clear();
+        Apply();
+        EXPECT_TRUE(m_task.m_bHashFound) << Utf8(strCode) << Utf8(m_task.m_strLog);
+        EXPECT_EQ(ReadModule(kModuleName), strPatched);
+    }
 }
 
 TEST_F(ApplyInsertTask, ChangedCodeReplacesOldBlockBetweenAnchors)
@@ -208,10 +295,18 @@ TEST_F(ApplyInsertTask, LoadCopyNames)
         std::string strLoadCopy;
     } aCases[] = {
         {"Модуль.Txt", "МОДУЛЬ.LOAD"},
-        {"а.txt.txt", "А.LOAD.LOAD"},
         {"ёж.TXT", "ЁЖ.LOAD"},
+        {"Документ.Заказ.МодульОбъекта.txt", "ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD"},
+        // A ".txt" inside the name is part of the module's name.
+        {"Обработка.LoadЭкспорт.МодульОбъекта.txt", "ОБРАБОТКА.LOADЭКСПОРТ.МОДУЛЬОБЪЕКТА.LOAD"},
+        // No final ".txt": never a name that ends in ".LOAD", which is the load copy of some "X.txt".
+        {"модуль.bsl", "МОДУЛЬ.BSL_LOAD"},
+        {"Модуль", "МОДУЛЬ_LOAD"},
+        {"Модуль.load", "МОДУЛЬ.LOAD_LOAD"},
+        {"Модуль.tx", "МОДУЛЬ.TX_LOAD"},
     };
     for (const auto& c : aCases) {
+        EXPECT_EQ(Utf8(LoadCopyName(c.strModule)), Utf8(c.strLoadCopy));
         WriteModule(c.strModule, DesignerModule("А\r\n"));
         SetTask(c.strModule, "А", "", "Б();");
         Apply();
@@ -220,26 +315,25 @@ TEST_F(ApplyInsertTask, LoadCopyNames)
     }
 }
 
-// Without ".txt" the load copy name is the module name upper-cased: another file where names are
-// case-sensitive, the module itself where they are not, and a file cannot be copied onto itself.
-TEST_F(ApplyInsertTask, LoadCopyOfNameWithoutTxt)
+// A module whose name holds ".txt" before its final one gets a load copy of its own, which job 3's
+// clearing of "*.txt*" keeps for the load.
+TEST_F(ApplyInsertTask, ModuleWithTxtInsideItsNameGetsItsOwnLoadCopy)
 {
-    const std::string strOriginal = DesignerModule("А\r\n");
-    WriteModule("модуль.bsl", strOriginal);
-    const bool bSameFile = InDump("МОДУЛЬ.BSL");
-    SetTask("модуль.bsl", "А", "", "Б();");
-    Apply();
-    const std::string strActual = ReadModule("модуль.bsl");
-    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
-        return DesignerModule("А\r\n" + strMarker + "\r\nБ();\r\n");
-    }, "Б();")) << "patched either way";
-    if (bSameFile) {
-        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
-        EXPECT_EQ(Utf8(m_task.m_strLog).find(Utf8("Ошибка создания копии файла:\nМОДУЛЬ.BSL\n\n")), 0u)
-            << Utf8(m_task.m_strLog);
-    } else {
-        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
-        EXPECT_EQ(ReadModule("МОДУЛЬ.BSL"), strActual);
+    const struct {
+        std::string strModule;
+        std::string strLoadCopy;
+    } aCases[] = {
+        {"Обработка.TxtЭкспорт.МодульОбъекта.txt", "ОБРАБОТКА.TXTЭКСПОРТ.МОДУЛЬОБЪЕКТА.LOAD"},
+        {"а.txt.txt", "А.TXT.LOAD"},
+        {"а.TXT.bak", "А.TXT.BAK_LOAD"},
+    };
+    for (const auto& c : aCases) {
+        EXPECT_EQ(Utf8(LoadCopyName(c.strModule)), Utf8(c.strLoadCopy));
+        WriteModule(c.strModule, DesignerModule("А\r\n"));
+        SetTask(c.strModule, "А", "", "Б();");
+        Apply();
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(c.strModule);
+        EXPECT_EQ(ReadModule(c.strLoadCopy), ReadModule(c.strModule)) << Utf8(c.strLoadCopy);
     }
 }
 

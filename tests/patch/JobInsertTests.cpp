@@ -115,7 +115,78 @@ TEST_F(JobInsert, StoredLineMarksBecomeCrLfBeforeApplying)
     }, strCode));
 }
 
-TEST_F(JobInsert, MissingEntriesFailAsRequiredField)
+// An entry of a task that is not there is no empty value: the task is not run, its message names
+// the task and the section, and the module stays as dumped. Both anchors present and empty stay
+// what the user asked for: the block replaces the module.
+struct MissingEntryCase {
+    const char* szName;
+    std::string strProject;  // the task sections of the project file; the module is "А.txt"
+    std::string strMessages;  // what the job text says of task 1 before its summary line
+};
+
+void PrintTo(const MissingEntryCase& c, std::ostream* pOut)
+{
+    *pOut << c.szName;
+}
+
+const std::string kAllFour = "[file]\r\n1=А.txt\r\n[str1]\r\n1=\r\n[insert]\r\n1=Код();\r\n[str2]\r\n1=\r\n";
+
+const MissingEntryCase kMissingEntryCases[] = {
+    {"Str1Missing", "[file]\r\n1=А.txt\r\n[insert]\r\n1=Код();\r\n[str2]\r\n1=\r\n",
+     "Ошибка: нет записи задания 1 в разделе [str1]\n"},
+    {"Str2WrittenWithASpace", "[file]\r\n1=А.txt\r\n[str1]\r\n1=\r\n[insert]\r\n1=Код();\r\n[str2]\r\n1 =\r\n",
+     "Ошибка: нет записи задания 1 в разделе [str2]\n"},
+    {"InsertMissing", "[file]\r\n1=А.txt\r\n[str1]\r\n1=\r\n[str2]\r\n1=\r\n",
+     "Ошибка: нет записи задания 1 в разделе [insert]\n"},
+    {"BothAnchorsMissing", "[file]\r\n1=А.txt\r\n[insert]\r\n1=Код();\r\n",
+     "Ошибка: нет записи задания 1 в разделе [str1]\nОшибка: нет записи задания 1 в разделе [str2]\n"},
+    {"AnchorOfAnotherTaskOnly", "[file]\r\n1=А.txt\r\n[str1]\r\n2=\r\n[insert]\r\n1=Код();\r\n[str2]\r\n1=\r\n",
+     "Ошибка: нет записи задания 1 в разделе [str1]\n"},
+};
+
+class JobInsertMissingEntry : public JobInsert, public ::testing::WithParamInterface<MissingEntryCase> {};
+
+TEST_P(JobInsertMissingEntry, TaskIsNotRunAndTheModuleStays)
+{
+    const MissingEntryCase& c = GetParam();
+    WriteModule("А.txt", DesignerModule(kModule));
+    testsupport::WriteBytes(m_dlg.m_iniProject.GetPath(), c.strProject + "[check]\r\n1=1\r\n");
+    m_dlg.m_iniProject.Clear();
+    ASSERT_TRUE(m_dlg.m_iniProject.Load());
+    m_dlg.LoadTaskList();
+    const std::string strLog = RunInPipeline();
+    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_FALSE(m_dlg.m_bNoChanges);
+    EXPECT_EQ(Utf8(StatusCell(0)), Utf8("ошибка"));
+    EXPECT_EQ(Utf8(MaskShortElapsed(strLog)),
+              Utf8(AsLogBytes("Задание не выполнено:\n\nА.txt\n" + c.strMessages +
+                              "Завершено (<elapsed>), статус: ошибка\n")));
+    EXPECT_EQ(ReadModule("А.txt"), DesignerModule(kModule));
+    EXPECT_FALSE(InDump("А.txt0"));
+    EXPECT_FALSE(InDump("А.LOAD"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobInsertMissingEntry, ::testing::ValuesIn(kMissingEntryCases),
+                         patchtest::CaseName());
+
+TEST_F(JobInsert, BothAnchorsPresentAndEmptyReplaceTheModule)
+{
+    WriteModule("А.txt", DesignerModule(kModule));
+    testsupport::WriteBytes(m_dlg.m_iniProject.GetPath(), kAllFour + "[check]\r\n1=1\r\n");
+    m_dlg.m_iniProject.Clear();
+    ASSERT_TRUE(m_dlg.m_iniProject.Load());
+    m_dlg.LoadTaskList();
+    RunInPipeline();
+    EXPECT_TRUE(m_dlg.m_bJobOk);
+    const std::string strActual = ReadModule("А.txt");
+    EXPECT_EQ(strActual, Expected(strActual, [&](const std::string& strMarker) {
+        return DesignerModule(strMarker + "\r\nКод();\r\n");
+    }, "Код();"));
+}
+
+// The list shows a row for every "file" entry; one without any of the other entries names them all
+// and never opens a file, not even the placeholder.
+TEST_F(JobInsert, MissingEntriesFailWithoutOpeningAFile)
 {
     m_dlg.m_iniProject.SetString("file", "4", "", true);
     m_dlg.LoadTaskList();
@@ -123,8 +194,33 @@ TEST_F(JobInsert, MissingEntriesFailAsRequiredField)
     const std::string strLog = RunInPipeline();
     EXPECT_FALSE(m_dlg.m_bJobOk);
     EXPECT_EQ(Utf8(MaskShortElapsed(strLog)),
-              Utf8(AsLogBytes("Задание не выполнено:\n\n\nОшибка открытия файла:\n(обязательное поле)\n"
+              Utf8(AsLogBytes("Задание не выполнено:\n\n\n"
+                              "Ошибка: нет записи задания 4 в разделе [str1]\n"
+                              "Ошибка: нет записи задания 4 в разделе [insert]\n"
+                              "Ошибка: нет записи задания 4 в разделе [str2]\n"
                               "Завершено (<elapsed>), статус: ошибка\n")));
+}
+
+// A task number written "007" by hand is task 7 in the list, whose entries are looked up as "7".
+TEST_F(JobInsert, KeyWrittenWithLeadingZerosNamesTheFileEntryToo)
+{
+    WriteModule("А.txt", DesignerModule(kModule));
+    testsupport::WriteBytes(m_dlg.m_iniProject.GetPath(),
+                            "[file]\r\n007=А.txt\r\n[str1]\r\n007=\r\n[insert]\r\n007=Код();\r\n[str2]\r\n007=\r\n");
+    m_dlg.m_iniProject.Clear();
+    ASSERT_TRUE(m_dlg.m_iniProject.Load());
+    m_dlg.LoadTaskList();
+    m_dlg.m_listTasks.SetCheck(0, true);
+    const std::string strLog = RunInPipeline();
+    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_EQ(Utf8(MaskShortElapsed(strLog)),
+              Utf8(AsLogBytes("Задание не выполнено:\n\n\n"
+                              "Ошибка: нет записи задания 7 в разделе [file]\n"
+                              "Ошибка: нет записи задания 7 в разделе [str1]\n"
+                              "Ошибка: нет записи задания 7 в разделе [insert]\n"
+                              "Ошибка: нет записи задания 7 в разделе [str2]\n"
+                              "Завершено (<elapsed>), статус: ошибка\n")));
+    EXPECT_EQ(ReadModule("А.txt"), DesignerModule(kModule));
 }
 
 TEST_F(JobInsert, ButtonAsksAndShowsLogOnYes)

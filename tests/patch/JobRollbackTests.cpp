@@ -67,6 +67,44 @@ TEST_F(JobRollback, TwoTasksOnOneModuleAndAFailingThirdRollBackToTheModuleBefore
     EXPECT_FALSE(InDump("А.LOAD")) << "job 3 would load the change that was rolled back";
 }
 
+// A dump folder that an earlier run left its copies in: a backup copy from that run is not this
+// run's (the rollback gives back the module as this run found it), a load copy from it is replaced
+// by this run's, and a task whose block that run already put in place leaves both alone.
+TEST_F(JobRollback, CopiesLeftByAnEarlierRunAreNotThisRunsOwn)
+{
+    const std::string strDumped = DesignerModule(kModule);
+    const std::string strStale = DesignerModule("Процедура Старая()\r\nКонецПроцедуры\r\n");
+    WriteModule("А.txt", strDumped);
+    WriteModule("А.txt0", strStale);
+    WriteModule("А.LOAD", strStale);
+    WriteModule("Б.txt", strDumped);
+    WriteModule("Б.txt0", strStale);
+    AddTask(1, "А.txt", "Процедура А()", "Первый();", "", true);
+    AddTask(2, "А.txt", "Процедура А()", "Второй();", "", true);
+    AddTask(3, "Б.txt", "Процедура А()", "Третий();", "", true);
+    m_dlg.LoadTaskList();
+
+    RunJobInPipeline();
+    ASSERT_TRUE(m_dlg.m_bJobOk);
+    const std::string strPatched = ReadModule("А.txt");
+    EXPECT_EQ(ReadModule("А.txt0"), strDumped) << "the backup is of this run";
+    EXPECT_EQ(ReadModule("А.LOAD"), strPatched) << "the load copy is of this run";
+    EXPECT_EQ(ReadModule("Б.txt0"), strDumped);
+
+    // Job 2 again on the patched folder, with a third task that fails: every block is in place,
+    // the copies stay, and the rollback gives back the modules as the first run found them.
+    AddTask(4, "Нет.txt", "", "Четвёртый();", "", true);
+    m_dlg.LoadTaskList();
+    RunJobInPipeline();
+    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_EQ(ReadModule("А.txt"), strPatched);
+    EXPECT_EQ(ReadModule("А.LOAD"), strPatched);
+    RollBackInPipeline();
+    EXPECT_EQ(ReadModule("А.txt"), strDumped);
+    EXPECT_EQ(ReadModule("Б.txt"), strDumped);
+    EXPECT_FALSE(InDump("А.LOAD"));
+}
+
 TEST_F(JobRollback, TheEditorStillBacksUpTheLatestApplication)
 {
     WriteModule("А.txt", DesignerModule(kModule));

@@ -47,9 +47,14 @@ const ReadCase kReadCases[] = {
     {"LastLineEndingInCrWithoutLf", "[s]\r\nk=v\r", "[s]\nk=v\n", true, ""},
     // Text-mode reading takes the CR of CR LF, the reader one more CR at the end of the line.
     {"TwoCrsBeforeLfBothGo", "[s]\r\nk=v\r\r\n", "[s]\nk=v\n", true, ""},
-    {"CrInsideAValueStays", "[s]\r\nk=a\rb\r\n", "[s]\nk=a\rb\n", true, ""},
-    {"CrCrLfLineStopsWithCharZero", "[a]\r\nx=1\r\n\r\r\ny=2\r\n", "[a]\nx=1\n", false, "Failing on char 0\n"},
-    {"CrCrCrLfLineStopsWithCr", "[a]\r\nx=1\r\n\r\r\r\ny=2\r\n", "[a]\nx=1\n", false, "Failing on char 13\n"},
+    // A lone CR ends a line, as in the platform's own profile functions.
+    {"LoneCrInsideAValueEndsTheLine", "[s]\r\nk=a\rb=c\r\n", "[s]\nk=a\nb=c\n", true, ""},
+    {"CrCrLfIsTwoLineEnds", "[a]\r\nx=1\r\n\r\r\ny=2\r\n", "[a]\nx=1\ny=2\n", true, ""},
+    {"CrCrCrLfIsThreeLineEnds", "[a]\r\nx=1\r\n\r\r\r\ny=2\r\n", "[a]\nx=1\ny=2\n", true, ""},
+    {"CrOnlyLineEnds", "[a]\rx=1\r\r[b]\ry=2\r", "[a]\nx=1\n[b]\ny=2\n", true, ""},
+    {"MixedLineEnds", "[a]\nx=1\r\ny=2\rz=3\n\r[b]\rw=4", "[a]\nx=1\ny=2\nz=3\n[b]\nw=4\n", true, ""},
+    {"CrOnlyFileStopsAtItsRejectedLine", "[a]\rx=1\rИмя=1\ry=2\r", "[a]\nx=1\n", false, "Failing on char -56\n"},
+    {"CrOnlyFileWithATabLine", "[a]\rx=1\r\tk=v\r", "[a]\nx=1\n", false, "Failing on char 9\n"},
     {"TabLineStops", "[a]\r\nx=1\r\n\tk=v\r\ny=2\r\n", "[a]\nx=1\n", false, "Failing on char 9\n"},
     {"CyrillicLineStops", "[a]\r\nx=1\r\nИмя=1\r\ny=2\r\n", "[a]\nx=1\n", false, "Failing on char -56\n"},
     {"ByteC0PrintsMinus64", "[a]\r\n\xC0=1\r\n", "[a]\n", false, "Failing on char -64\n"},
@@ -60,7 +65,31 @@ const ReadCase kReadCases[] = {
     {"BytesBeforeTheBracketIgnored", "x[s]\r\nk=v\r\n", "[s]\nk=v\n", true, ""},
     {"LastClosingBracketEndsTheName", "[a]b]\r\nk=v\r\n", "[a]b]\nk=v\n", true, ""},
     {"BracketInsideHeaderBeatsEquals", "[a=b]\r\nk=v\r\n", "[a=b]\nk=v\n", true, ""},
-    {"BrokenHeadersIgnored", "[s]\r\n[abc\r\n]abc[\r\nk=v\r\n", "[s]\nk=v\n", true, ""},
+    // A header with one bracket is rejected: the entries below it would land in the section above.
+    {"HeaderWithoutClosingBracketStops", "[str1]\r\n1=А\r\n[str2\r\n1=Б\r\n", "[str1]\n1=А\n", false,
+     "Failing on char 91\n"},
+    {"HeaderWithoutClosingBracketAfterBlanksStops", "[s]\r\nk=v\r\n  [abc\r\nx=1\r\n", "[s]\nk=v\n", false,
+     "Failing on char 91\n"},
+    {"ClosingBracketBeforeTheOpeningStops", "[s]\r\n]abc[\r\nk=v\r\n", "[s]\n", false, "Failing on char 91\n"},
+    {"LoneOpeningBracketStops", "[s]\r\n[\r\nk=v\r\n", "[s]\n", false, "Failing on char 91\n"},
+    {"HeaderWithoutOpeningBracketStops", "[a]\r\nx=1\r\nstr2]\r\ny=2\r\n", "[a]\nx=1\n", false,
+     "Failing on char 93\n"},
+    {"LoneClosingBracketStops", "[s]\r\n]\r\nk=v\r\n", "[s]\n", false, "Failing on char 93\n"},
+    {"HeaderTypoOnTheFirstLineLeavesNothing", "[values\r\nc_name=x\r\n", "", false, "Failing on char 91\n"},
+    {"EmptyHeaderOpensTheEmptyName", "[]\r\nk=v\r\n", "[]\nk=v\n", true, ""},
+    {"BracketsAfterTheEqualsAreValue", "[s]\r\nk=[v\r\nj=v]\r\n", "[s]\nk=[v\nj=v]\n", true, ""},
+    {"BracketsInCommentsAreText", "[s]\r\n;[x\r\n#y]\r\nk=v\r\n", "[s]\n;[x\n;y]\nk=v\n", true, ""},
+    {"ClosingBracketInAnEntryName", "[s]\r\nx]=1\r\n", "[s]\nx]=1\n", true, ""},
+    {"ValueOfBackslashesOnly", "[s]\r\nk=\\\\\\\r\nj=\\\r\n", "[s]\nk=\\\\\\\nj=\\\n", true, ""},
+    {"NameOfBackslashesOnly", "[s]\r\n\\\\=1\r\n", "[s]\n\\\\=1\n", true, ""},
+    // The edges of the first byte's range: 0x20 and 0x7E start a line, 0x1F, 0x80 and 0xFF ("я",
+    // the last letter of the page) stop the reading.
+    {"SpaceIsTheFirstByteThatStarts", "[s]\r\n k=1\r\n", "[s]\n k=1\n", true, ""},
+    {"TildeIsTheLastByteThatStarts", "[s]\r\n~k=1\r\n", "[s]\n~k=1\n", true, ""},
+    {"Byte1FStops", "[s]\r\n\x1F" "k=1\r\n", "[s]\n", false, "Failing on char 31\n"},
+    {"Byte80Stops", "[s]\r\n\x80k=1\r\n", "[s]\n", false, "Failing on char -128\n"},
+    {"LastLetterOfThePageStops", "[s]\r\nk=1\r\nя=1\r\n", "[s]\nk=1\n", false, "Failing on char -1\n"},
+    {"LastLetterOfThePageInAValueIsText", "[s]\r\nk=я\r\n", "[s]\nk=я\n", true, ""},
     {"EqualsAfterTheFirstBelongToTheValue", "[s]\r\na=b=c\r\n", "[s]\na=b=c\n", true, ""},
     {"EmptyNameAndEmptyValue", "[s]\r\n=v\r\nk=\r\n", "[s]\n=v\nk=\n", true, ""},
     {"NothingIsTrimmed", "[s]\r\na = b \r\n", "[s]\na = b \n", true, ""},
@@ -127,6 +156,33 @@ TEST(IniLoad, AFailedReadLeavesTheStoreUnchanged)
     EXPECT_FALSE(ini.Load());
     platform::faults::Reset();
     EXPECT_EQ(Describe(ini), "[s]\nk=v\n");
+}
+
+// The flag of a load that stopped at a rejected line belongs to that load only: a later load of a
+// file read in full, or one that cannot be opened, clears it.
+TEST(IniLoad, RejectedLineFlagIsThatOfTheLastLoad)
+{
+    CTempDir dir("iniflag");
+    WriteBytes(dir.File("bad.ini"), "[a]\r\n[b\r\n");
+    WriteBytes(dir.File("good.ini"), "[a]\rx=1\r");
+    CIniFile ini(dir.File("bad.ini"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ini.Load());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failing on char 91\n");
+    EXPECT_TRUE(ini.StoppedAtRejectedLine());
+    ini.SetPath(dir.File("good.ini"));
+    ini.Clear();
+    EXPECT_TRUE(ini.Load());
+    EXPECT_FALSE(ini.StoppedAtRejectedLine());
+    EXPECT_EQ(Describe(ini), "[a]\nx=1\n");
+
+    ini.SetPath(dir.File("bad.ini"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ini.Load());
+    testing::internal::GetCapturedStdout();
+    ini.SetPath(dir.File("none.ini"));
+    EXPECT_FALSE(ini.Load());
+    EXPECT_FALSE(ini.StoppedAtRejectedLine());
 }
 
 TEST(IniLoad, LoadMergesIntoWhatTheStoreHolds)
@@ -218,6 +274,16 @@ TEST(IniSave, ReadFileIsWrittenBackInTheStoreForm)
     ASSERT_TRUE(ini.Load());
     ASSERT_TRUE(ini.Save());
     EXPECT_EQ(ReadBytes(dir.File("p.ini")), ";x\r\n\r\n[S]\r\n;c\r\na=1\r\nc=3\r\nk=v\r\n\r\n[T]\r\nb = 2\r\n\r\n");
+}
+
+TEST(IniSave, CrOnlyFileIsWrittenBackWithCrLf)
+{
+    CTempDir dir("inicronly");
+    WriteBytes(dir.File("p.ini"), "[S]\ra=1\r\rb=\\\\\r;c\r[T]\rk=v");
+    CIniFile ini(dir.File("p.ini"));
+    ASSERT_TRUE(ini.Load());
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadBytes(dir.File("p.ini")), "[S]\r\n;c\r\na=1\r\nb=\\\\\r\n\r\n[T]\r\nk=v\r\n\r\n");
 }
 
 TEST(IniSave, ReplacesALongerFile)

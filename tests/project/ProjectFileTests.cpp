@@ -392,6 +392,50 @@ TEST_F(ProjectFileTest, RejectedLineKeepsTheOriginalBesideTheNewFile)
     EXPECT_EQ(Dlg().c_name, "Admin");
 }
 
+// A header that lost its closing bracket would put the entries below it into the section above
+// (the anchors over the code blocks): it is a rejected line, and the original is kept.
+TEST_F(ProjectFileTest, HeaderTypoIsARejectedLineAndTheOriginalIsKept)
+{
+    const std::string strOriginal = "[values]\r\nc_name=Admin\r\n[file]\r\n1=a.txt\r\n[insert]\r\n1=Код();\r\n"
+                                    "[str1\r\n1=Процедура А()\r\n[str2]\r\n1=\r\n[check]\r\n1=1\r\n";
+    WriteBytes(InStart("Zarnell.ini"), strOriginal);
+    EXPECT_EQ(LoadCapturingStdout(), "Failing on char 91\n");
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("Zarnell.ini"));
+    EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), strOriginal);
+    EXPECT_EQ(Dlg().m_iniProject.GetString("insert", "1", "?"), "Код();") << "no anchor overwrote the code";
+    EXPECT_EQ(Dlg().c_name, "Admin");
+}
+
+// Line ends of CR alone: every setting and task is read, and the next save writes them with CR LF.
+TEST_F(ProjectFileTest, CrOnlyProjectKeepsEverySettingAndTask)
+{
+    const std::string strCrLf = "[header]\r\nver=1.0.0.1\r\n\r\n[values]\r\nc_path_exe=C:\\1cv8.exe\r\n"
+                                "c_path_1cd=D:\\base\r\nc_path_mod=" + InStart("dump") + "\r\nc_path_cfg=\r\n"
+                                "c_name=Admin\r\nc_pasw=\\\\\r\nb_dump=1\r\nb_insert=1\r\nb_load=0\r\n"
+                                "b_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n"
+                                "[file]\r\n1=А.txt\r\n\r\n[str1]\r\n1=Процедура А()\r\n\r\n"
+                                "[insert]\r\n1=Код();\xAEЕщё();\r\n\r\n[str2]\r\n1=\r\n\r\n[check]\r\n1=1\r\n\r\n";
+    std::string strCrOnly = strCrLf;
+    for (std::size_t nAt = strCrOnly.find("\r\n"); nAt != std::string::npos; nAt = strCrOnly.find("\r\n", nAt + 1))
+        strCrOnly.erase(nAt + 1, 1);
+    ASSERT_EQ(strCrOnly.find('\n'), std::string::npos);
+    WriteBytes(InStart("Zarnell.ini"), strCrOnly);
+    EXPECT_EQ(LoadCapturingStdout(), "");
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    EXPECT_EQ(Dlg().c_path_exe, "C:\\1cv8.exe");
+    EXPECT_EQ(Dlg().c_name, "Admin");
+    EXPECT_EQ(Dlg().c_pasw, "\\\\") << "a value of backslashes only";
+    EXPECT_EQ(Dlg().b_dump, 1);
+    EXPECT_EQ(Dlg().b_insert, 1);
+    Dlg().LoadTaskList();
+    ASSERT_EQ(Dlg().m_listTasks.GetItemCount(), 1);
+    EXPECT_TRUE(Dlg().m_listTasks.GetCheck(0));
+    Dlg().SaveProject(false);
+    EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))), Utf8(strCrLf));
+    EXPECT_FALSE(Exists(InStart("Zarnell.ini0")));
+}
+
 TEST_F(ProjectFileTest, FileWithoutSectionsIsKeptToo)
 {
     const std::string strOriginal = ";only notes\r\nsome words\r\n";

@@ -1,7 +1,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -55,6 +57,55 @@ CCurrentDir::~CCurrentDir()
     platform::SetCurrentDirectory(m_strPrevious);
 }
 
+namespace {
+
+// The environment in the system's own form: UTF-16 on Windows, bytes on POSIX, so that an old value
+// is given back exactly. m_strOld holds it as UTF-8 on Windows, as the bytes on POSIX.
+void SetNativeVariable(const std::string& strName, const std::string& strNativeValue, bool bSet)
+{
+#ifdef _WIN32
+    const std::u16string strAssignment =
+        platform::Cp1251ToUtf16(strName + "=") + (bSet ? platform::Utf8ToUtf16(strNativeValue) : std::u16string());
+    _wputenv(std::wstring(strAssignment.begin(), strAssignment.end()).c_str());
+#else
+    if (bSet)
+        setenv(strName.c_str(), strNativeValue.c_str(), 1);
+    else
+        unsetenv(strName.c_str());
+#endif
+}
+
+}  // namespace
+
+CScopedVariable::CScopedVariable(const std::string& strName, const std::string& strValue) : m_strName(strName)
+{
+#ifdef _WIN32
+    const std::u16string strWideName = platform::Cp1251ToUtf16(strName);
+    const wchar_t* pszOld = _wgetenv(std::wstring(strWideName.begin(), strWideName.end()).c_str());
+    m_bHad = pszOld != nullptr;
+    if (m_bHad) {
+        const std::wstring strOld = pszOld;
+        m_strOld = platform::Utf16ToUtf8(std::u16string(strOld.begin(), strOld.end()));
+    }
+#else
+    const char* pszOld = std::getenv(strName.c_str());
+    m_bHad = pszOld != nullptr;
+    if (m_bHad)
+        m_strOld = pszOld;
+#endif
+    SetNativeVariable(m_strName, platform::Cp1251ToUtf8(strValue), true);
+}
+
+CScopedVariable::~CScopedVariable()
+{
+    SetNativeVariable(m_strName, m_strOld, m_bHad);
+}
+
+void CScopedVariable::Unset()
+{
+    SetNativeVariable(m_strName, std::string(), false);
+}
+
 std::string ReadBytes(const std::string& strPath)
 {
     std::string strBytes;
@@ -92,8 +143,35 @@ std::string Utf8(const std::string& strCp1251)
     return platform::Cp1251ToUtf8(strCp1251);
 }
 
+namespace {
+
+// The current directory when the test program started (under CTest: the test folder in the
+// build), before any test made a folder of its own current.
+const std::string g_strStartDir = platform::GetCurrentDirectory();
+
+}  // namespace
+
+void KeepSystemTemporaryFolderInBuild()
+{
+    static const bool s_bDone = [] {
+        const std::string strFolder = g_strStartDir + "\\tmp-system";
+        std::error_code error;
+        std::filesystem::create_directories(NativePath(strFolder), error);
+        EXPECT_FALSE(error) << "cannot create " << Utf8(strFolder);
+#ifdef _WIN32
+        _putenv_s("TMP", strFolder.c_str());
+        _putenv_s("TEMP", strFolder.c_str());
+#else
+        setenv("TMPDIR", NativePath(strFolder).string().c_str(), 1);
+#endif
+        return true;
+    }();
+    (void)s_bDone;
+}
+
 void HeadlessTest::SetUp()
 {
+    KeepSystemTemporaryFolderInBuild();
     SetUi(&m_ui);
     platform::faults::Reset();
     platform::faults::SetPausesEnabled(false);

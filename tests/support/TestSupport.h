@@ -38,6 +38,24 @@ private:
     std::string m_strPrevious;
 };
 
+// Sets an environment variable of this process (and so of the programs it starts) for a scope,
+// and gives back the value it had, or its absence. Values are code page 1251 texts.
+class CScopedVariable {
+public:
+    CScopedVariable(const std::string& strName, const std::string& strValue);
+    ~CScopedVariable();
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+    // Takes the variable away for the rest of the scope.
+    void Unset();
+
+private:
+    std::string m_strName;
+    bool m_bHad = false;
+    std::string m_strOld;
+};
+
 // Whole files by 1251 path. ReadBytes of a missing file gives "<missing>".
 std::string ReadBytes(const std::string& strPath);
 void WriteBytes(const std::string& strPath, const std::string& strBytes);
@@ -49,6 +67,11 @@ std::string BuildPath(const std::string& strUtf8Path);
 
 // A 1251 text as UTF-8, for readable failure messages.
 std::string Utf8(const std::string& strCp1251);
+
+// Points the system's temporary folder (POSIX TMPDIR; Windows TMP and TEMP) of this process and the
+// programs it starts at "tmp-system" below the directory the test program started in, once per process: what the
+// program keeps there (the locks between runs) stays in the build as well.
+void KeepSystemTemporaryFolderInBuild();
 
 // Installs a headless UI for the test and switches the pauses off; both are undone afterwards.
 class HeadlessTest : public ::testing::Test {

@@ -215,4 +215,29 @@ TEST_F(InsertDlgTest, SearchAndReplaceTwiceFindsItsOwnFingerprint)
               "\xEF\xBB\xBF" + platform::Cp1251ToUtf8("Процедура А()\r\nКонецПроцедуры\r\n"));
 }
 
+// A block changed only in its digits shares the fingerprint of the block in place: the editor
+// tells so in an information box and then replaces the old block between the anchors.
+TEST_F(InsertDlgTest, ChangedDigitsAreInsertedAfterAnInformationBox)
+{
+    const std::string strOld = "Процедура А()\r\n//" + ModuleFingerprint("Сообщить(1);") + "  May 01, 2024\r\n"
+                               "Сообщить(1);\r\nКонецПроцедуры\r\n";
+    testsupport::WriteBytes(m_pDir->File("dump\\М.txt"), "\xEF\xBB\xBF" + platform::Cp1251ToUtf8(strOld));
+    m_dlg.m_strFile = "М.txt";
+    m_dlg.m_strSearch1 = "Процедура А()";
+    m_dlg.m_strSearch2 = "КонецПроцедуры";
+    m_dlg.m_strCode = "Сообщить(2);";
+    ASSERT_EQ(ModuleFingerprint("Сообщить(2);"), ModuleFingerprint("Сообщить(1);"));
+    Run([&](CHeadlessWindow& window) {
+        m_dlg.OnCommand(IDC_INS_BUT_APPLY, kNotifyClicked);
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Найден хэш " + ModuleFingerprint("Сообщить(2);") +
+                                                ", но не перед блоком задания: вставка выполняется");
+        EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, MsgOk | MsgIconInformation);
+        EXPECT_EQ(window.m_texts[IDC_INS_STATUS], "успех");
+    });
+    const std::string strNew = platform::Utf8ToCp1251(testsupport::ReadBytes(m_pDir->File("dump\\М.txt")).substr(3));
+    EXPECT_NE(strNew.find("\r\nСообщить(2);\r\nКонецПроцедуры\r\n"), std::string::npos) << testsupport::Utf8(strNew);
+    EXPECT_EQ(strNew.find("Сообщить(1);"), std::string::npos) << testsupport::Utf8(strNew);
+}
+
 }  // namespace

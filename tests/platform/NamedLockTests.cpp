@@ -1,0 +1,218 @@
+// The locks between runs: one holder at a time, gone with the holder whatever way it ends, never
+// taken through a file that is not one of ours.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/Faults.h"
+#include "platform/Platform.h"
+#include "tests/support/TestSupport.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/posix/NativePath.h"
+#endif
+
+using platform::CNamedLock;
+using Result = platform::CNamedLock::Result;
+
+namespace {
+
+class NamedLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::KeepSystemTemporaryFolderInBuild();
+        platform::faults::Reset();
+        // A name of this test's own, so that parallel test programs never meet.
+        m_strName = "zarnell-test-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000000) + ".lock";
+    }
+    void TearDown() override { platform::faults::Reset(); }
+
+    std::string m_strName;
+};
+
+TEST_F(NamedLockTest, OneHolderAtATimeAndTheFileGoesWithTheLock)
+{
+    CNamedLock first;
+    ASSERT_EQ(first.Acquire(m_strName), Result::Held);
+    EXPECT_TRUE(first.IsHeld());
+    const std::string strPath = first.FilePath();
+    EXPECT_NE(strPath.find(m_strName), std::string::npos) << strPath;
+    EXPECT_NE(strPath.find("tmp-system"), std::string::npos) << "the temporary folder is the one the system names";
+    EXPECT_TRUE(platform::FileExists(strPath));
+
+    CNamedLock second;
+    EXPECT_EQ(second.Acquire(m_strName), Result::InUse);
+    EXPECT_FALSE(second.IsHeld());
+    EXPECT_EQ(second.FilePath(), strPath);
+    // Another name is another lock.
+    CNamedLock other;
+    EXPECT_EQ(other.Acquire("x" + m_strName), Result::Held);
+
+    first.Release();
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_FALSE(platform::FileExists(strPath));
+    EXPECT_EQ(second.Acquire(m_strName), Result::Held);
+
+    // A move hands the lock over; the object moved from holds nothing and releases nothing.
+    CNamedLock moved(std::move(second));
+    EXPECT_TRUE(moved.IsHeld());
+    second.Release();
+    EXPECT_EQ(first.Acquire(m_strName), Result::InUse);
+    {
+        CNamedLock scoped = std::move(moved);
+    }
+    EXPECT_EQ(first.Acquire(m_strName), Result::Held);
+}
+
+TEST_F(NamedLockTest, NamesThatAreNoPlainFileNameAreRefused)
+{
+    for (const char* pszName : {"", ".", "..", "a/b", "a\\b", "..\\x", "имя", "a:b", "a b"}) {
+        CNamedLock lock;
+        EXPECT_EQ(lock.Acquire(pszName), Result::Failed) << pszName;
+        EXPECT_FALSE(lock.IsHeld());
+    }
+}
+
+TEST_F(NamedLockTest, ALockFileThatCannotBeMadeFailsAndNothingIsHeld)
+{
+    platform::faults::FailNthCall(platform::Operation::Lock, 1);
+    CNamedLock lock;
+    EXPECT_EQ(lock.Acquire(m_strName), Result::Failed);
+    EXPECT_TRUE(platform::faults::Fired());
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_NE(lock.FilePath().find(m_strName), std::string::npos);
+    EXPECT_FALSE(platform::FileExists(lock.FilePath()));
+    // The next call is not armed.
+    EXPECT_EQ(lock.Acquire(m_strName), Result::Held);
+    EXPECT_EQ(platform::faults::CallCount(platform::Operation::Lock), 2);
+}
+
+#ifndef _WIN32
+
+// The lock file's name in the system's form.
+std::string NativeLockPath(const std::string& strName)
+{
+    CNamedLock probe;
+    probe.Acquire(strName);
+    const std::string strPath = platform::NativePath(probe.FilePath());
+    return strPath;
+}
+
+// A holder killed while it holds the lock leaves no lock behind, and a stale file of a holder
+// that died before it could remove it is taken.
+TEST_F(NamedLockTest, AKilledHolderLeavesNothingThatKeepsTheNextOneOut)
+{
+    int aPipe[2];
+    ASSERT_EQ(pipe(aPipe), 0);
+    const pid_t nChild = fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        CNamedLock lock;
+        const char chResult = lock.Acquire(m_strName) == Result::Held ? 'h' : 'f';
+        (void)!write(aPipe[1], &chResult, 1);
+        for (;;)
+            pause();
+    }
+    char chResult = 0;
+    ASSERT_EQ(read(aPipe[0], &chResult, 1), 1);
+    EXPECT_EQ(chResult, 'h');
+    CNamedLock lock;
+    EXPECT_EQ(lock.Acquire(m_strName), Result::InUse);
+    kill(nChild, SIGKILL);
+    waitpid(nChild, nullptr, 0);
+    close(aPipe[0]);
+    close(aPipe[1]);
+    EXPECT_TRUE(platform::FileExists(lock.FilePath())) << "a killed holder cannot remove its file";
+    EXPECT_EQ(lock.Acquire(m_strName), Result::Held);
+}
+
+// The Designer a run starts must not hold the run's lock: a run killed while its Designer goes on
+// would otherwise keep every later run out until that Designer ends.
+TEST_F(NamedLockTest, AProgramStartedMeanwhileDoesNotInheritTheLock)
+{
+    int aPipe[2];
+    ASSERT_EQ(pipe(aPipe), 0);
+    const pid_t nHolder = fork();
+    ASSERT_GE(nHolder, 0);
+    if (nHolder == 0) {
+        CNamedLock lock;
+        pid_t nSleep = -1;
+        char szSleep[] = "sleep";
+        char szSeconds[] = "30";
+        char* aArgs[] = {szSleep, szSeconds, nullptr};
+        const bool bStarted = lock.Acquire(m_strName) == Result::Held &&
+                              posix_spawnp(&nSleep, "sleep", nullptr, nullptr, aArgs, environ) == 0;
+        (void)!write(aPipe[1], &nSleep, sizeof nSleep);
+        // Ends as a killed holder does: nothing released, nothing removed.
+        _exit(bStarted ? 0 : 1);
+    }
+    pid_t nSleep = -1;
+    ASSERT_EQ(read(aPipe[0], &nSleep, sizeof nSleep), static_cast<ssize_t>(sizeof nSleep));
+    int nStatus = -1;
+    waitpid(nHolder, &nStatus, 0);
+    close(aPipe[0]);
+    close(aPipe[1]);
+    ASSERT_EQ(nStatus, 0);
+    CNamedLock next;
+    EXPECT_EQ(next.Acquire(m_strName), Result::Held);
+    kill(nSleep, SIGKILL);
+    waitpid(nSleep, nullptr, 0);
+}
+
+// Whatever another program put under the name is not taken for a lock file, nor written through.
+TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone)
+{
+    const std::string strPath = NativeLockPath(m_strName);
+    testsupport::CTempDir folder("lock");
+    const std::string strTarget = platform::NativePath(folder.File("target"));
+    testsupport::WriteBytes(folder.File("target"), "someone's file");
+
+    const struct {
+        const char* pszName;
+        void (*plant)(const std::string& strPath, const std::string& strTarget);
+    } aCases[] = {
+        {"link to a file", [](const std::string& p, const std::string& t) { ASSERT_EQ(symlink(t.c_str(), p.c_str()), 0); }},
+        {"dangling link", [](const std::string& p, const std::string& t) {
+             ASSERT_EQ(symlink((t + "-none").c_str(), p.c_str()), 0);
+         }},
+        {"second name of a file", [](const std::string& p, const std::string& t) { ASSERT_EQ(link(t.c_str(), p.c_str()), 0); }},
+        {"readable by others", [](const std::string& p, const std::string&) {
+             const int fd = open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+             ASSERT_GE(fd, 0);
+             fchmod(fd, 0644);
+             close(fd);
+         }},
+        {"folder", [](const std::string& p, const std::string&) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        c.plant(strPath, strTarget);
+        CNamedLock lock;
+        EXPECT_EQ(lock.Acquire(m_strName), Result::Failed);
+        EXPECT_FALSE(lock.IsHeld());
+        EXPECT_EQ(testsupport::ReadBytes(folder.File("target")), "someone's file");
+        struct stat status {};
+        EXPECT_EQ(lstat(strPath.c_str(), &status), 0) << "what was planted stays";
+        if (S_ISDIR(status.st_mode))
+            rmdir(strPath.c_str());
+        else
+            unlink(strPath.c_str());
+    }
+    EXPECT_FALSE(platform::FileExists(folder.File("target-none")));
+    CNamedLock lock;
+    EXPECT_EQ(lock.Acquire(m_strName), Result::Held);
+}
+
+#endif
+
+}  // namespace
