@@ -1,5 +1,6 @@
 #include "tools/designer-sim/SimFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -169,16 +170,21 @@ EDumpParse ParseDumpFile(const std::string& strBytes, std::string& strInfobaseBy
     // with it is no dump of ours.
     if (strBytes.compare(0, strFamily.size(), strFamily) != 0)
         return strFamily.compare(0, strBytes.size(), strBytes) == 0 ? EDumpParse::Damaged : EDumpParse::Foreign;
+    // The version: another one is a format this stand-in does not read; ours followed by anything
+    // but the line end, or cut short, is a damaged dump.
+    const std::string strRest = strBytes.substr(strFamily.size());
+    const std::size_t nDigits = std::min(strRest.find_first_not_of("0123456789"), strRest.size());
+    const std::string strVersion = strRest.substr(0, nDigits);
+    if (nDigits == strRest.size())
+        return std::string(kDumpVersion).compare(0, nDigits, strVersion) == 0 ? EDumpParse::Damaged : EDumpParse::Foreign;
+    if (strVersion != kDumpVersion)
+        return EDumpParse::Foreign;
+    if (strRest.compare(nDigits, 2, kLineEnd) != 0)
+        return EDumpParse::Damaged;
     CReader reader(strBytes);
     std::string strHeader;
-    if (!reader.ReadLine(strHeader)) {
-        // No line end yet: cut short in the version, unless what is there is already another version.
-        const std::string strVersion = strBytes.substr(strFamily.size());
-        return std::string(kDumpVersion).compare(0, strVersion.size(), strVersion) == 0 ? EDumpParse::Damaged
-                                                                                         : EDumpParse::Foreign;
-    }
-    if (strHeader != strFamily + kDumpVersion)
-        return EDumpParse::Foreign;
+    if (!reader.ReadLine(strHeader))
+        return EDumpParse::Damaged;
     std::string strLine;
     if (!reader.ReadLine(strLine))
         return EDumpParse::Damaged;
