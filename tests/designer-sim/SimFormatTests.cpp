@@ -195,6 +195,28 @@ const DumpCase kDumpCases[] = {
     {"ALengthWithASign", "1CV8-SIM DT 1\r\nPAYLOAD +3 352441C2\r\nabc", designersim::EDumpParse::Damaged},
 };
 
+// A length that does not fit the payload, with the payload's own checksum: the checksum alone would
+// pass it.
+std::string DumpWithLength(std::size_t nLength)
+{
+    const std::string strInfobase = designersim::SerializeInfobase(SmallInfobase());
+    std::string strDump = designersim::SerializeDumpFile(strInfobase);
+    const std::string strLength = "PAYLOAD " + std::to_string(strInfobase.size()) + " ";
+    strDump.replace(strDump.find(strLength), strLength.size(), "PAYLOAD " + std::to_string(nLength) + " ");
+    return strDump;
+}
+
+const DumpCase kLengthCases[] = {
+    {"ALengthOneTooHigh", DumpWithLength(designersim::SerializeInfobase(SmallInfobase()).size() + 1),
+     designersim::EDumpParse::Damaged},
+    {"ALengthOneTooLow", DumpWithLength(designersim::SerializeInfobase(SmallInfobase()).size() - 1),
+     designersim::EDumpParse::Damaged},
+    {"AHugeLength", DumpWithLength(static_cast<std::size_t>(-1)), designersim::EDumpParse::Damaged},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SimDumpKinds, ::testing::ValuesIn(kLengthCases),
+                         [](const ::testing::TestParamInfo<DumpCase>& caseInfo) { return caseInfo.param.pszName; });
+
 INSTANTIATE_TEST_SUITE_P(Files, SimDumpKinds, ::testing::ValuesIn(kDumpCases),
                          [](const ::testing::TestParamInfo<DumpCase>& caseInfo) { return caseInfo.param.pszName; });
 
