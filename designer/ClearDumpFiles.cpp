@@ -123,7 +123,7 @@ bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::stri
     if (platform::GetFolderId(strDumpDir, dumpId)) {
         if (platform::IsRootFolder(strDumpDir))
             return refuse("это корневой каталог диска или файловой системы");
-        if (IsSameFolder(dumpId, FolderOfFile(settings.c_path_1cd)))
+        if (IsSameFolder(dumpId, InfobaseDir(settings)))
             return refuse("это каталог файла информационной базы (параметр c_path_1cd)");
         if (IsSameFolder(dumpId, ctx.run.m_strStartDir))
             return refuse("это каталог запуска программы");

@@ -3,20 +3,10 @@
 
 #include "designer/DesignerJobs.h"
 #include "designer/DesignerText.h"
+#include "designer/Infobase.h"
 #include "platform/Platform.h"
 
 namespace {
-
-// On POSIX a path of the system's own form ("/srv/ib/1Cv8.1CD") holds no backslash; "/" separates
-// there as well, so the Linux build finds the infobase folder of such a setting too.
-bool IsDirectorySeparator(char ch)
-{
-#ifdef _WIN32
-    return ch == '\\';
-#else
-    return ch == '\\' || ch == '/';
-#endif
-}
 
 bool HoldsQuote(const std::string& strValue)
 {
@@ -34,8 +24,19 @@ std::size_t TrailingBackslashes(const std::string& strValue)
     return nCount;
 }
 
-// What box 1009 shows in place of the password.
+// What box 1009 shows in place of the password and the permission code.
 const char kPasswordMask[] = "****";
+
+// The common start of every command, with the two secrets as given.
+std::string BaseCommand(const ProjectSettings& settings, const std::string& strPassword, const std::string& strCode)
+{
+    std::string strCommand = "\"" + settings.c_path_exe + "\" DESIGNER " +
+                             designer::CInfobase::Parse(settings.c_path_1cd).DesignerAddress() + " /N" +
+                             QuotedArgument(settings.c_name) + " /P" + QuotedArgument(strPassword);
+    if (!settings.c_uc.empty())
+        strCommand += " /UC" + QuotedArgument(strCode);
+    return strCommand;
+}
 
 }  // namespace
 
@@ -55,18 +56,21 @@ namespace designer {
 
 std::string InfobaseDir(const ProjectSettings& settings)
 {
-    const std::string& strPath = settings.c_path_1cd;
-    for (std::size_t nPos = strPath.size(); nPos > 0; --nPos) {
-        if (IsDirectorySeparator(strPath[nPos - 1]))
-            return strPath.substr(0, nPos - 1);
-    }
-    return std::string();
+    return CInfobase::Parse(settings.c_path_1cd).Folder();
 }
 
 std::string DesignerBaseCommand(const ProjectSettings& settings)
 {
-    return "\"" + settings.c_path_exe + "\" DESIGNER /F" + QuotedArgument(platform::SystemPathForm(InfobaseDir(settings))) +
-           " /N" + QuotedArgument(settings.c_name) + " /P" + QuotedArgument(settings.c_pasw);
+    return BaseCommand(settings, settings.c_pasw, settings.c_uc);
+}
+
+std::string RefusedSettingMessage(const ProjectSettings& settings, const std::string& strSetting)
+{
+    if (strSetting == "c_path_1cd")
+        return CInfobase::Parse(settings.c_path_1cd).Error() + "\n";
+    if (strSetting == "b_terminate")
+        return "Недопустимое значение параметра b_terminate (допустимы 0 и 1)\n";
+    return UnsafeSettingMessage(strSetting);
 }
 
 std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg, bool bWithDumpDir)
@@ -75,12 +79,16 @@ std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg,
     // the rest of the value speak to the Designer as switches of its own.
     if (HoldsQuote(settings.c_path_exe))
         return "c_path_exe";
-    if (HoldsQuote(InfobaseDir(settings)))
+    if (!CInfobase::Parse(settings.c_path_1cd).Error().empty())
         return "c_path_1cd";
     if (HoldsQuote(settings.c_name))
         return "c_name";
     if (HoldsQuote(settings.c_pasw))
         return "c_pasw";
+    if (HoldsQuote(settings.c_uc))
+        return "c_uc";
+    if (settings.b_terminate != 0 && settings.b_terminate != 1)
+        return "b_terminate";
     if (bWithCfg && HoldsQuote(settings.c_path_cfg))
         return "c_path_cfg";
     if (bWithDumpDir && HoldsQuote(settings.c_path_mod))
@@ -90,23 +98,21 @@ std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg,
 
 void ShowCommand(const JobContext& ctx, const std::string& strCommand)
 {
-    const std::string& strPassword = ctx.settings.c_pasw;
-    // The password is the last value of the common start, so its place is known exactly and a
-    // password holding anything at all is masked whole. The mask has one length for every
-    // password, so not even the length is shown.
+    // The password and the permission code are the last values of the common start, so their places
+    // are known exactly and secrets holding anything at all are masked whole. The mask has one
+    // length for every secret, so not even the length is shown.
     const std::string strBase = DesignerBaseCommand(ctx.settings);
     std::string strShown = strCommand;
     if (strCommand.compare(0, strBase.size(), strBase) == 0) {
-        const std::size_t nEnd = strBase.size() - 1;
-        const std::size_t nLength = strPassword.size() + TrailingBackslashes(strPassword);
-        strShown.replace(nEnd - nLength, nLength, kPasswordMask);
+        strShown.replace(0, strBase.size(), BaseCommand(ctx.settings, kPasswordMask, kPasswordMask));
     } else {
-        const std::size_t nOpen = strCommand.find(" /P\"");
-        if (nOpen != std::string::npos) {
-            const std::size_t nStart = nOpen + 4;
-            const std::size_t nClose = strCommand.find('"', nStart);
-            strShown.replace(nStart, (nClose == std::string::npos ? strCommand.size() : nClose) - nStart,
-                             kPasswordMask);
+        for (const char* pszSwitch : {" /P\"", " /UC\""}) {
+            const std::size_t nOpen = strShown.find(pszSwitch);
+            if (nOpen == std::string::npos)
+                continue;
+            const std::size_t nStart = nOpen + std::char_traits<char>::length(pszSwitch);
+            const std::size_t nClose = strShown.find('"', nStart);
+            strShown.replace(nStart, (nClose == std::string::npos ? strShown.size() : nClose) - nStart, kPasswordMask);
         }
     }
     ctx.ShowCommandText(strShown);

@@ -15,14 +15,19 @@
 namespace designer {
 
 // ---- command lines (DesignerCommand.cpp) ----
-// The folder of the infobase file: c_path_1cd up to its last separator, empty without one.
+// The folder of a file infobase: c_path_1cd up to its last separator (empty without one), or the
+// folder of File="..."; empty for an infobase of a server.
 std::string InfobaseDir(const ProjectSettings& settings);
 // The start of every command: the program, DESIGNER, the infobase folder, the user and password.
 std::string DesignerBaseCommand(const ProjectSettings& settings);
-// The setting whose value would break out of its quoted argument (holds a double quote), as
-// "c_name"; empty when every setting that goes into the command line is safe.
+// The setting whose value would break out of its quoted argument (holds a double quote), names no
+// infobase that can be addressed, or is out of its range, as "c_name"; empty when every setting that
+// goes into the command line is safe.
 std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg, bool bWithDumpDir);
-// Box 1009 shows the command with the password masked.
+// The reason a Designer operation refuses the setting UnsafeCommandSetting named, with a line end:
+// the quote of a value, a connection string that cannot be parsed, a switch value out of range.
+std::string RefusedSettingMessage(const ProjectSettings& settings, const std::string& strSetting);
+// Box 1009 shows the command with the password and the permission code masked.
 void ShowCommand(const JobContext& ctx, const std::string& strCommand);
 
 // ---- the runner (JobRunner.cpp) ----
@@ -112,5 +117,7 @@ bool LockForButton(const JobContext& ctx, CRunLock& lock);
 // The name of the lock of a folder: its identity, or for a folder that does not exist (yet) the
 // identity of its nearest existing parent and the rest of the path.
 std::string FolderLockName(const std::string& strFolder);
+// The name of the lock of the infobase: of its folder, or for an infobase of a server of its key.
+std::string InfobaseLockName(const ProjectSettings& settings);
 
 }  // namespace designer

@@ -5,6 +5,7 @@
 #include "base/FormatElapsed.h"
 #include "designer/DesignerJobs.h"
 #include "designer/DesignerText.h"
+#include "designer/Infobase.h"
 #include "designer/OldResultFile.h"
 #include "platform/Platform.h"
 
@@ -23,7 +24,7 @@ bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
     const char* const pszFailurePrefix = "Восстановление (Rollback) не выполнено:\n";
     const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
     if (!strUnsafe.empty()) {
-        strVerdict = pszFailurePrefix + UnsafeSettingMessage(strUnsafe);
+        strVerdict = pszFailurePrefix + RefusedSettingMessage(ctx.settings, strUnsafe);
         return true;
     }
     const std::string strCommand = DesignerBaseCommand(ctx.settings) + " /Out\"RollbackCfg.txt\" /RollbackCfg";
@@ -42,14 +43,60 @@ bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
     return true;
 }
 
+// The copy of a server infobase: the Designer dumps the whole infobase into a .dt file (bMake) or
+// replaces the infobase from it, under the time limit of every Designer run. False on failure, with
+// the Designer's verdict in strDetail. While a pipeline runs, box 1009 shows the job's command again
+// afterwards, since the job's verdicts quote it.
+bool DesignerCopy(const JobContext& ctx, bool bMake, const std::string& strCopy, std::string& strDetail)
+{
+    const char* pszResult = bMake ? "DumpIB.txt" : "RestoreIB.txt";
+    const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
+    if (!strUnsafe.empty()) {
+        strDetail = RefusedSettingMessage(ctx.settings, strUnsafe);
+        return false;
+    }
+    const std::string strCommand = DesignerBaseCommand(ctx.settings) + " /Out\"" + pszResult + "\"" +
+                                   (bMake ? " /DumpIB " : " /RestoreIB ") +
+                                   QuotedArgument(platform::SystemPathForm(strCopy));
+    const std::string strShownBefore = ctx.run.m_strCmdLine;
+    ShowCommand(ctx, strCommand);
+    bool bFailed = true;
+    if (RemoveOldResultFile(pszResult)) {
+        const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
+        bFailed = JudgeResultFile(ctx, pszResult, ResultTest::Marker, "успешно завершена", "", "", strDetail);
+        const std::string strEndFailure = DesignerEndFailure(ctx, end, ResultTest::Marker, bFailed);
+        if (!strEndFailure.empty()) {
+            bFailed = true;
+            strDetail = strEndFailure;
+        }
+    } else {
+        strDetail = "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine;
+    }
+    if (ctx.run.m_bJobOk) {
+        platform::DeleteFile(pszResult);
+        ctx.ShowCommandText(strShownBefore);
+    }
+    return !bFailed;
+}
+
 }  // namespace
 
 bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
 {
     CWaitCursor waitCursor(ctx.ui);
-    const std::string& strInfobase = ctx.settings.c_path_1cd;
+    const CInfobase infobase = CInfobase::Parse(ctx.settings.c_path_1cd);
+    const std::string strInfobase = infobase.Shown();
     std::string& strCopyMade = ctx.run.m_strInfobaseCopy;
-    const std::string strCopy = strInfobase + "0";
+    const std::string strCopy = infobase.CopyName(ctx.run.m_strStartDir);
+    // A file infobase is copied as a file; an infobase of a server only the Designer can copy.
+    const std::string strOf = infobase.CopiedByDesigner() ? "базы" : "файла";
+    std::string strDetail;
+    auto Copy = [&](bool bToCopy) {
+        if (infobase.CopiedByDesigner())
+            return DesignerCopy(ctx, bToCopy, strCopy, strDetail);
+        return bToCopy ? platform::CopyFileReplacing(infobase.DatabaseFile(), strCopy)
+                       : platform::CopyFileReplacing(strCopy, infobase.DatabaseFile());
+    };
     // Only the copy this run made counts: a file of that name left by an earlier run, or the copy
     // of another infobase whose setting was in force when this run made its copy, is never taken
     // for it, neither to skip a new copy nor to be restored.
@@ -60,7 +107,7 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
             return true;
         // Both copies go through a temporary file that replaces the target when complete: a copy cut
         // short would be taken for the infobase, or copied over the only good copy by the next run.
-        if (platform::CopyFileReplacing(strInfobase, strCopy)) {
+        if (Copy(true)) {
             strCopyMade = strCopy;
             ctx.run.m_bCopyPendingUpdate = IsUpdatePending(ctx.settings);
             if (ctx.run.m_bJobOk)
@@ -68,9 +115,9 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
             return true;
         }
         strCopyMade.clear();
-        strMessage = "Ошибка создания резервной копии файла:\n" + strInfobase + "\n";
+        strMessage = "Ошибка создания резервной копии " + strOf + ":\n" + strInfobase + "\n" + strDetail;
     } else if (bCopyOfThisRun) {
-        if (platform::CopyFileReplacing(strCopy, strInfobase)) {
+        if (Copy(false)) {
             // The infobase is the copy again, and so is what waits for an update: nothing, unless
             // the copy was made while a load waited.
             if (ctx.run.m_bCopyPendingUpdate)
@@ -79,10 +126,10 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
                 ClearPendingUpdate(ctx.settings);
             return true;
         }
-        strMessage = "Ошибка восстановления резервной копии файла:\n" + strInfobase + "\n";
+        strMessage = "Ошибка восстановления резервной копии " + strOf + ":\n" + strInfobase + "\n" + strDetail;
     } else {
         strCopyMade.clear();
-        strMessage = "Резервная копия файла:\n" + strInfobase + "\n еще НЕ создана!\n";
+        strMessage = "Резервная копия " + strOf + ":\n" + strInfobase + "\n еще НЕ создана!\n";
     }
     if (ctx.run.m_bJobOk)
         ctx.reporter.WriteLog(strMessage);

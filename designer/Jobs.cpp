@@ -126,7 +126,7 @@ void RunDesignerJob(const JobContext& ctx, const DesignerJob& job)
     const std::string strUnsafe =
         UnsafeCommandSetting(ctx.settings, job.argument == Argument::CfgFile, job.argument == Argument::DumpFolder);
     if (!strUnsafe.empty()) {
-        ReportJobResult(ctx, job.pszResultFile, true, std::string(kJobFailurePrefix) + UnsafeSettingMessage(strUnsafe),
+        ReportJobResult(ctx, job.pszResultFile, true, std::string(kJobFailurePrefix) + RefusedSettingMessage(ctx.settings, strUnsafe),
                         tStart);
         return;
     }
@@ -228,7 +228,9 @@ void JobCheckModules(const JobContext& ctx)
 
 void JobUpdateDbCfg(const JobContext& ctx)
 {
-    RunDesignerJob(ctx, {"UpdateDBCnfg.txt", " /UpdateDBCfg", Argument::None, ResultTest::Marker, "успешно завершено",
+    // b_terminate: the update ends the users' sessions rather than fail on the exclusive lock.
+    const char* pszSwitch = ctx.settings.b_terminate == 1 ? " /UpdateDBCfg -SessionTerminate force" : " /UpdateDBCfg";
+    RunDesignerJob(ctx, {"UpdateDBCnfg.txt", pszSwitch, Argument::None, ResultTest::Marker, "успешно завершено",
                            Preparation::CopyThenRemoveResult, Effect::Update});
 }
 
@@ -237,7 +239,7 @@ void OpenConfigForCheck(const JobContext& ctx)
     ctx.reporter.TakeControlsAndSave();
     const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
     if (!strUnsafe.empty()) {
-        ctx.ui.MessageBox(UnsafeSettingMessage(strUnsafe), MsgIconWarning);
+        ctx.ui.MessageBox(RefusedSettingMessage(ctx.settings, strUnsafe), MsgIconWarning);
         return;
     }
     const std::string strCommand = DesignerBaseCommand(ctx.settings);

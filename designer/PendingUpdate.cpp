@@ -2,18 +2,19 @@
 #include <string>
 
 #include "designer/DesignerJobs.h"
+#include "designer/Infobase.h"
 #include "platform/Platform.h"
 
 namespace designer {
 
 // Beside the infobase file, so that every project and every start folder on this infobase sees it,
-// and the infobase's own folder tells an administrator what is waiting. An infobase without a folder
-// of its own will need another place: this is the one function that decides.
+// and the infobase's own folder tells an administrator what is waiting. An infobase of a server has
+// no folder here: its record is in the start folder, named after the infobase.
 std::string PendingUpdateRecord(const ProjectSettings& settings)
 {
     if (settings.c_path_1cd.empty())
         return std::string();
-    return settings.c_path_1cd + ".zarnell-pending";
+    return CInfobase::Parse(settings.c_path_1cd).PendingRecordName();
 }
 
 bool IsUpdatePending(const ProjectSettings& settings)

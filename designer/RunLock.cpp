@@ -4,6 +4,7 @@
 #include <string>
 
 #include "designer/DesignerJobs.h"
+#include "designer/Infobase.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
 
@@ -37,7 +38,7 @@ std::uint64_t Fingerprint(const std::string& strText)
 // the start folder whenever a run or a button works.
 std::string FolderOfInfobase(const ProjectSettings& settings)
 {
-    const std::string strFolder = InfobaseDir(settings);
+    const std::string strFolder = CInfobase::Parse(settings.c_path_1cd).Folder();
     if (!strFolder.empty())
         return strFolder;
     return IsSeparator(settings.c_path_1cd[0]) ? settings.c_path_1cd.substr(0, 1) : std::string(".");
@@ -77,24 +78,34 @@ std::string FolderLockName(const std::string& strFolder)
     return strName + ".lock";
 }
 
+std::string InfobaseLockName(const ProjectSettings& settings)
+{
+    if (settings.c_path_1cd.empty())
+        return std::string();
+    const CInfobase infobase = CInfobase::Parse(settings.c_path_1cd);
+    // An infobase of a server has no folder here: its key names it whatever the spelling of the
+    // connection string, and every run on this machine builds the same name from it.
+    if (infobase.GetKind() == CInfobase::Kind::Server)
+        return "zarnell-srvr-" + Hex(Fingerprint(infobase.LockKey())) + ".lock";
+    return FolderLockName(FolderOfInfobase(settings));
+}
+
 bool CRunLock::Acquire(const JobContext& ctx, std::string& strMessage)
 {
     m_locks.clear();
     const ProjectSettings& settings = ctx.settings;
     const struct {
         const char* pszWhat;
-        std::string strFolder;
+        std::string strName;
         const std::string& strSetting;
     } aFolders[] = {
-        {"Информационная база (параметр c_path_1cd)",
-         settings.c_path_1cd.empty() ? std::string() : FolderOfInfobase(settings), settings.c_path_1cd},
-        {"Каталог выгрузки (параметр c_path_mod)", settings.c_path_mod, settings.c_path_mod},
+        {"Информационная база (параметр c_path_1cd)", InfobaseLockName(settings), settings.c_path_1cd},
+        {"Каталог выгрузки (параметр c_path_mod)",
+         settings.c_path_mod.empty() ? std::string() : FolderLockName(settings.c_path_mod), settings.c_path_mod},
     };
     std::string strFirst;
     for (const auto& folder : aFolders) {
-        if (folder.strFolder.empty())
-            continue;
-        const std::string strName = FolderLockName(folder.strFolder);
+        const std::string& strName = folder.strName;
         // The dump folder that is the infobase's own folder is refused by the clearing; it needs no
         // second lock (which would be kept out by the first).
         if (strName.empty() || strName == strFirst)

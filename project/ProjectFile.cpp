@@ -118,6 +118,10 @@ bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiS
     if (settings.n_timeout < 0)
         settings.n_timeout = 0;
     settings.c_report = Trim(store.GetString(kValues, "c_report", std::string()));
+    settings.c_uc = Trim(store.GetString(kValues, "c_uc", std::string()));
+    // Read strictly: a typo must not quietly end the users' sessions, nor quietly not.
+    const std::string strTerminate = Trim(store.GetString(kValues, "b_terminate", "0"));
+    settings.b_terminate = strTerminate == "0" ? 0 : strTerminate == "1" ? 1 : -1;
     return true;
 }
 
@@ -143,10 +147,18 @@ void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyl
     if (settings.n_timeout != 0 ||
         (iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), "n_timeout") >= 0))
         store.SetInt(kValues, "n_timeout", settings.n_timeout);
-    settings.c_report = Trim(settings.c_report);
-    if (!settings.c_report.empty() ||
-        (iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), "c_report") >= 0))
+    auto HasEntry = [&](const char* pszKey) {
+        return iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), pszKey) >= 0;
+    };
+    for (std::string* pText : {&settings.c_report, &settings.c_uc})
+        *pText = Trim(*pText);
+    if (!settings.c_report.empty() || HasEntry("c_report"))
         store.SetString(kValues, "c_report", settings.c_report, true);
+    if (!settings.c_uc.empty() || HasEntry("c_uc"))
+        store.SetString(kValues, "c_uc", settings.c_uc, true);
+    // A value that is neither 0 nor 1 stays as the user wrote it, for them to mend.
+    if (settings.b_terminate == 1 || (settings.b_terminate == 0 && HasEntry("b_terminate")))
+        store.SetInt(kValues, "b_terminate", settings.b_terminate);
 
     // Keyed by the row's task number in its plain decimal form, whatever form the "file" key has.
     for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow)

@@ -23,4 +23,10 @@ struct ProjectSettings {
     // The JUnit report every pipeline run also writes, relative to the start folder; empty (the
     // default) for none. Set in the project file only, like n_timeout.
     std::string c_report;
+    // The permission code of an infobase whose sessions are locked (/UC), masked like the password;
+    // empty for none. And whether the update ends the users' sessions (-SessionTerminate force): 0 or
+    // 1, -1 for a value in the file that is neither (refused by the jobs, kept as written). Both set
+    // in the project file only.
+    std::string c_uc;
+    int b_terminate = 0;
 };

@@ -19,21 +19,6 @@ const char kPassword[] = "demo-pw";
 const char kOrder[] = "Документ.Заказ.МодульОбъекта";
 const char kOnWrite[] = "Процедура ПриЗаписи(Отказ)\r\n";
 
-// The environment variable for the length of a test.
-class CEnvironmentVariable {
-public:
-    CEnvironmentVariable(const char* pszName, const char* pszValue) : m_pszName(pszName)
-    {
-        simtest::SetEnvironment(m_pszName, pszValue);
-    }
-    ~CEnvironmentVariable() { simtest::SetEnvironment(m_pszName, nullptr); }
-    CEnvironmentVariable(const CEnvironmentVariable&) = delete;
-    CEnvironmentVariable& operator=(const CEnvironmentVariable&) = delete;
-
-private:
-    const char* m_pszName;
-};
-
 class DesignerScenario : public ::testing::Test {
 protected:
     void SetUp() override
@@ -201,7 +186,7 @@ TEST_F(DesignerScenario, LoadingAMissingFolderFails)
 
 TEST_F(DesignerScenario, ResultFilesInUtf8WithAByteOrderMarkOnRequest)
 {
-    const CEnvironmentVariable utf8("ZARNELL_SIM_OUT_UTF8", "1");
+    const simtest::CEnvironmentVariable utf8("ZARNELL_SIM_OUT_UTF8", "1");
     ASSERT_EQ(CheckModules(), 0);
     EXPECT_EQ(Result("CheckModules.txt"), "\xEF\xBB\xBF" + platform::Cp1251ToUtf8("Синтаксических ошибок не обнаружено!\r\n"));
     // A run without messages leaves the mark alone.

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
+#include "tools/designer-sim/SimCluster.h"
 #include "tools/designer-sim/SimCommandLine.h"
 
 namespace {
@@ -25,17 +26,24 @@ std::string Describe(const CDesignerRequest& request)
 {
     std::string strText = request.m_bDesigner ? "DESIGNER" : "-";
     strText += " F=" + (request.m_bHasInfobase ? "[" + request.m_strInfobaseDir + "]" : std::string("none"));
+    if (request.m_bHasServer)
+        strText += " S=[" + request.m_strServerInfobase + "]";
     strText += " N=[" + request.m_strUser + "] P=[" + request.m_strPassword + "]";
+    if (request.m_bHasPermissionCode)
+        strText += " UC=[" + request.m_strPermissionCode + "]";
     strText += " Out=" + (request.m_bHasOut ? "[" + request.m_strOutFile + "]" : std::string("none"));
     if (request.m_bNoTruncate)
         strText += " append";
     for (const designersim::CDesignerCommand& command : request.m_commands) {
         strText += std::string(" ") + designersim::CommandName(command.m_kind);
         if (command.m_kind == ECommand::LoadCfg || command.m_kind == ECommand::DumpConfigFiles ||
-            command.m_kind == ECommand::LoadConfigFiles)
+            command.m_kind == ECommand::LoadConfigFiles || command.m_kind == ECommand::DumpIB ||
+            command.m_kind == ECommand::RestoreIB)
             strText += "[" + command.m_strPath + "]";
         for (const std::string& strFlag : command.m_flags)
             strText += " " + strFlag;
+        if (command.m_bTerminateSessions)
+            strText += " -SessionTerminate force";
     }
     for (const std::string& strError : request.m_errors)
         strText += " | " + strError;
@@ -79,6 +87,21 @@ const LineCase kLineCases[] = {
     {"EmptyCfPathStaysAnEmptyValue", "DESIGNER /F\"C:\\Б\" /N\"\" /P\"\" /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"\"",
      "DESIGNER F=[C:\\Б] N=[] P=[] Out=[LoadCfgFrmCF.txt] LoadCfg[]"},
 
+    // A server infobase, its permission code, its dump and restore, ending sessions.
+    {"DumpIBOfAServerInfobase",
+     "DESIGNER /S\"srv-1c\\Торговля\" /N\"Администратор\" /P\"пароль\" /UC\"код 1\" /Out\"DumpIB.txt\" /DumpIB \"C:\\Копии\\srv-1c_Торговля.dt\"",
+     "DESIGNER F=none S=[srv-1c\\Торговля] N=[Администратор] P=[пароль] UC=[код 1] Out=[DumpIB.txt] DumpIB[C:\\Копии\\srv-1c_Торговля.dt]"},
+    {"RestoreIBOfAServerWithAPort", "DESIGNER /S\"srv:1541\\base\" /N\"\" /P\"\" /Out\"RestoreIB.txt\" /RestoreIB \"srv_base.dt\"",
+     "DESIGNER F=none S=[srv:1541\\base] N=[] P=[] Out=[RestoreIB.txt] RestoreIB[srv_base.dt]"},
+    {"DumpAndRestoreOfAFileInfobase", "DESIGNER /F\"C:\\Б\" /DumpIB C:\\к.dt /RestoreIB /tmp/к.dt",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none DumpIB[C:\\к.dt] RestoreIB[/tmp/к.dt]"},
+    {"UpdateThatEndsTheSessions", "DESIGNER /S\"srv\\base\" /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg -SessionTerminate force",
+     "DESIGNER F=none S=[srv\\base] N=[] P=[] Out=[UpdateDBCnfg.txt] UpdateDBCfg -SessionTerminate force"},
+    {"SessionTerminateInAnyLetterCase", "DESIGNER /S srv\\base /uc КОД /updatedbcfg -sessionterminate FORCE",
+     "DESIGNER F=none S=[srv\\base] N=[] P=[] UC=[КОД] Out=none UpdateDBCfg -SessionTerminate force"},
+    {"GluedServerAndCode", "DESIGNER /Ssrv\\base /UCкод /CheckModules -Server",
+     "DESIGNER F=none S=[srv\\base] N=[] P=[] UC=[код] Out=none CheckModules -Server"},
+
     // Other spellings of the same.
     {"ValuesAsSeparateArguments", "designer /F C:\\Базы /N Иван /P секрет /Out рез.txt -NoTruncate /updatedbcfg",
      "DESIGNER F=[C:\\Базы] N=[Иван] P=[секрет] Out=[рез.txt] append UpdateDBCfg"},
@@ -97,6 +120,17 @@ const LineCase kLineCases[] = {
     {"StrayWord", "DESIGNER лишнее", "DESIGNER F=none N=[] P=[] Out=none | Неизвестный параметр командной строки: лишнее"},
     {"CommandWithoutItsValue", "DESIGNER /LoadCfg",
      "DESIGNER F=none N=[] P=[] Out=none | Не указано значение параметра /LoadCfg"},
+    {"FileAndServerInfobaseTogether", "DESIGNER /F\"C:\\Б\" /S\"srv\\base\" /UpdateDBCfg",
+     "DESIGNER F=[C:\\Б] S=[srv\\base] N=[] P=[] Out=none UpdateDBCfg | Параметры /F и /S не могут быть указаны вместе"},
+    {"SessionTerminateWithoutItsMode", "DESIGNER /S\"srv\\base\" /UpdateDBCfg -SessionTerminate",
+     "DESIGNER F=none S=[srv\\base] N=[] P=[] Out=none UpdateDBCfg | Не указано значение параметра -SessionTerminate"},
+    {"SessionTerminateWithAnotherMode", "DESIGNER /S\"srv\\base\" /UpdateDBCfg -SessionTerminate prompt",
+     "DESIGNER F=none S=[srv\\base] N=[] P=[] Out=none UpdateDBCfg | Неверное значение параметра -SessionTerminate: prompt"},
+    {"SessionTerminateBelongsToTheUpdateOnly", "DESIGNER /S\"srv\\base\" /RestoreIB a.dt -SessionTerminate force",
+     "DESIGNER F=none S=[srv\\base] N=[] P=[] Out=none RestoreIB[a.dt] | Неизвестный параметр командной строки: -SessionTerminate"
+     " | Неизвестный параметр командной строки: force"},
+    {"DumpIBWithoutItsFile", "DESIGNER /F\"C:\\Б\" /DumpIB",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none | Не указано значение параметра /DumpIB"},
     {"OtherStartMode", "ENTERPRISE /F\"C:\\Б\"", "- F=[C:\\Б] N=[] P=[] Out=none | Режим запуска не поддерживается: ENTERPRISE"},
     // A folder setting that ends in a backslash escapes the closing quote under the C run-time rules:
     // the flag becomes part of the path, and the dump is refused for want of -Module.
@@ -106,5 +140,50 @@ const LineCase kLineCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, DesignerCommandLine, ::testing::ValuesIn(kLineCases),
                          [](const ::testing::TestParamInfo<LineCase>& caseInfo) { return caseInfo.param.pszName; });
+
+struct AddressCase {
+    const char* pszName;
+    std::string strValue;       // the value of /S
+    std::string strExpected;    // "host|port|infobase|host folder", or "refused"
+};
+
+class ServerAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ServerAddress, IsReadAsTheClusterReadsIt)
+{
+    designersim::CServerAddress address;
+    std::string strActual = "refused";
+    if (designersim::ParseServerAddress(GetParam().strValue, address))
+        strActual = address.m_strHost + "|" + std::to_string(address.m_nPort) + "|" + address.m_strInfobase + "|" +
+                    designersim::HostFolderName(address);
+    EXPECT_EQ(testsupport::Utf8(strActual), testsupport::Utf8(GetParam().strExpected));
+}
+
+const AddressCase kAddressCases[] = {
+    {"HostAndInfobase", "srv-1c\\Торговля", "srv-1c|0|Торговля|srv-1c"},
+    {"DefaultPortIsTheHostsFolder", "srv-1c:1541\\Торговля", "srv-1c|1541|Торговля|srv-1c"},
+    {"OtherPortIsPartOfTheFolder", "srv-1c:2541\\Торговля", "srv-1c|2541|Торговля|srv-1c_2541"},
+    {"HighestPort", "10.0.0.5:65535\\base", "10.0.0.5|65535|base|10.0.0.5_65535"},
+    {"CyrillicHost", "Сервер\\База", "Сервер|0|База|Сервер"},
+    {"NoInfobase", "srv", "refused"},
+    {"EmptyInfobase", "srv\\", "refused"},
+    {"EmptyHost", "\\base", "refused"},
+    {"PortWithoutHost", ":1541\\base", "refused"},
+    {"EmptyPort", "srv:\\base", "refused"},
+    {"PortZero", "srv:0\\base", "refused"},
+    {"PortTooHigh", "srv:65536\\base", "refused"},
+    {"PortNotANumber", "srv:x1\\base", "refused"},
+    {"PortWithSign", "srv:+1541\\base", "refused"},
+    {"TwoBackslashes", "srv\\base\\more", "refused"},
+    {"ParentFolderAsInfobase", "srv\\..", "refused"},
+    {"ParentFolderAsHost", "..\\base", "refused"},
+    {"SlashInTheInfobase", "srv\\a/b", "refused"},
+    {"ColonInTheInfobase", "srv\\a:b", "refused"},
+    {"QuoteInTheInfobase", "srv\\a\"b", "refused"},
+    {"ControlCharacter", "srv\\a\tb", "refused"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ServerAddress, ::testing::ValuesIn(kAddressCases),
+                         [](const ::testing::TestParamInfo<AddressCase>& caseInfo) { return caseInfo.param.pszName; });
 
 }  // namespace

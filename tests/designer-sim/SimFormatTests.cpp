@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
@@ -120,6 +121,105 @@ TEST(SimConfigurationFile, HoldsOneConfigurationAndIsNotAnInfobase)
     EXPECT_FALSE(designersim::ParseConfigurationFile(designersim::SerializeInfobase(infobase), parsed));
 }
 
+TEST(SimDumpFormat, IsTheDocumentedLayoutByteForByte)
+{
+    // CRC-32 of "abc" is 352441C2, of "123456789" CBF43926 (the check value of the algorithm).
+    EXPECT_EQ(designersim::Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(designersim::SerializeDumpFile("abc"), "1CV8-SIM DT 1\r\nPAYLOAD 3 352441C2\r\nabc");
+}
+
+TEST(SimDumpFormat, GivesBackTheInfobaseFileByteForByte)
+{
+    const std::string strInfobase = designersim::SerializeInfobase(SmallInfobase());
+    std::string strPayload;
+    CSimInfobase parsed;
+    ASSERT_EQ(designersim::ParseDumpFile(designersim::SerializeDumpFile(strInfobase), strPayload, parsed),
+              designersim::EDumpParse::Valid);
+    EXPECT_EQ(strPayload, strInfobase);
+    EXPECT_EQ(parsed.m_config, SmallInfobase().m_config);
+    EXPECT_EQ(parsed.m_dbConfig, SmallInfobase().m_dbConfig);
+}
+
+TEST(SimDumpFormat, RefusesEveryTruncatedAndEveryChangedByteAsDamaged)
+{
+    const std::string strBytes = designersim::SerializeDumpFile(designersim::SerializeInfobase(SmallInfobase()));
+    const std::size_t nFamily = std::string("1CV8-SIM DT ").size();
+    for (std::size_t nLength = 0; nLength < strBytes.size(); ++nLength) {
+        std::string strPayload = "untouched";
+        CSimInfobase parsed;
+        EXPECT_EQ(designersim::ParseDumpFile(strBytes.substr(0, nLength), strPayload, parsed),
+                  designersim::EDumpParse::Damaged)
+            << "length " << nLength;
+        EXPECT_EQ(strPayload, "untouched");
+    }
+    for (std::size_t nPos = 0; nPos < strBytes.size(); ++nPos) {
+        std::string strChanged = strBytes;
+        strChanged[nPos] = static_cast<char>(strChanged[nPos] ^ 0x01);
+        std::string strPayload;
+        CSimInfobase parsed;
+        // A change of the family or version makes it another kind of file; any other change a damaged dump.
+        const designersim::EDumpParse expected =
+            nPos <= nFamily ? designersim::EDumpParse::Foreign : designersim::EDumpParse::Damaged;
+        EXPECT_EQ(designersim::ParseDumpFile(strChanged, strPayload, parsed), expected) << "byte " << nPos;
+    }
+}
+
+struct DumpCase {
+    const char* pszName;
+    std::string strBytes;
+    designersim::EDumpParse expected;
+};
+
+class SimDumpKinds : public ::testing::TestWithParam<DumpCase> {};
+
+TEST_P(SimDumpKinds, AreToldApart)
+{
+    std::string strPayload;
+    CSimInfobase parsed;
+    EXPECT_EQ(designersim::ParseDumpFile(GetParam().strBytes, strPayload, parsed), GetParam().expected);
+}
+
+const DumpCase kDumpCases[] = {
+    {"Empty", "", designersim::EDumpParse::Damaged},
+    {"AnInfobaseFile", designersim::SerializeInfobase(SmallInfobase()), designersim::EDumpParse::Foreign},
+    {"AConfigurationFile", designersim::SerializeConfigurationFile(SmallInfobase().m_config),
+     designersim::EDumpParse::Foreign},
+    {"Text", "Выгрузка\r\n", designersim::EDumpParse::Foreign},
+    {"ALaterVersion", "1CV8-SIM DT 2\r\nPAYLOAD 3 352441C2\r\nabc", designersim::EDumpParse::Foreign},
+    {"ALaterVersionCutShort", "1CV8-SIM DT 2", designersim::EDumpParse::Foreign},
+    {"CutInTheVersion", "1CV8-SIM DT 1", designersim::EDumpParse::Damaged},
+    {"APayloadThatIsNoInfobase", designersim::SerializeDumpFile("abc"), designersim::EDumpParse::Damaged},
+    {"ABytePastThePayload", designersim::SerializeDumpFile(designersim::SerializeInfobase(SmallInfobase())) + "x",
+     designersim::EDumpParse::Damaged},
+    {"AChecksumOfSevenDigits", "1CV8-SIM DT 1\r\nPAYLOAD 3 52441C2\r\nabc", designersim::EDumpParse::Damaged},
+    {"ALengthWithASign", "1CV8-SIM DT 1\r\nPAYLOAD +3 352441C2\r\nabc", designersim::EDumpParse::Damaged},
+};
+
+// A length that does not fit the payload, with the payload's own checksum: the checksum alone would
+// pass it.
+std::string DumpWithLength(std::size_t nLength)
+{
+    const std::string strInfobase = designersim::SerializeInfobase(SmallInfobase());
+    std::string strDump = designersim::SerializeDumpFile(strInfobase);
+    const std::string strLength = "PAYLOAD " + std::to_string(strInfobase.size()) + " ";
+    strDump.replace(strDump.find(strLength), strLength.size(), "PAYLOAD " + std::to_string(nLength) + " ");
+    return strDump;
+}
+
+const DumpCase kLengthCases[] = {
+    {"ALengthOneTooHigh", DumpWithLength(designersim::SerializeInfobase(SmallInfobase()).size() + 1),
+     designersim::EDumpParse::Damaged},
+    {"ALengthOneTooLow", DumpWithLength(designersim::SerializeInfobase(SmallInfobase()).size() - 1),
+     designersim::EDumpParse::Damaged},
+    {"AHugeLength", DumpWithLength(static_cast<std::size_t>(-1)), designersim::EDumpParse::Damaged},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SimDumpKinds, ::testing::ValuesIn(kLengthCases),
+                         [](const ::testing::TestParamInfo<DumpCase>& caseInfo) { return caseInfo.param.pszName; });
+
+INSTANTIATE_TEST_SUITE_P(Files, SimDumpKinds, ::testing::ValuesIn(kDumpCases),
+                         [](const ::testing::TestParamInfo<DumpCase>& caseInfo) { return caseInfo.param.pszName; });
+
 TEST(SimConfiguration, FindsAndReplacesModulesWithoutRegardToLetterCase)
 {
     CSimConfiguration config;
@@ -191,6 +291,25 @@ TEST_F(SimInfobaseSave, AFailedWriteOrReplaceLeavesTheOldFileWhole)
         EXPECT_EQ(testsupport::ReadBytes(strFile), "old infobase") << platform::OperationName(op);
         EXPECT_FALSE(testsupport::Exists(strFile + ".new")) << platform::OperationName(op);
     }
+}
+
+TEST_F(SimInfobaseSave, AFailedDumpLeavesTheDumpThatWasThereWholeAndNothingBeside)
+{
+    const std::string strFile = m_dir.File("srv_base.dt");
+    for (platform::Operation op : {platform::Operation::Create, platform::Operation::Write, platform::Operation::Rename}) {
+        testsupport::WriteBytes(strFile, "old dump");
+        platform::faults::Reset();
+        platform::faults::FailNthCall(op, 1);
+        EXPECT_FALSE(designersim::SaveDumpFile(strFile, "infobase")) << platform::OperationName(op);
+        EXPECT_TRUE(platform::faults::Fired()) << platform::OperationName(op);
+        platform::faults::Reset();
+        EXPECT_EQ(testsupport::ReadBytes(strFile), "old dump") << platform::OperationName(op);
+        EXPECT_EQ(platform::FindFiles(m_dir.File("*")), std::vector<std::string>{"srv_base.dt"})
+            << platform::OperationName(op);
+    }
+    ASSERT_TRUE(designersim::SaveDumpFile(strFile, "infobase"));
+    EXPECT_EQ(testsupport::ReadBytes(strFile), designersim::SerializeDumpFile("infobase"));
+    EXPECT_EQ(platform::FindFiles(m_dir.File("*")), std::vector<std::string>{"srv_base.dt"});
 }
 
 TEST_F(SimInfobaseSave, LoadTellsMissingFromDamaged)

@@ -36,4 +36,19 @@ std::vector<std::pair<std::string, std::string>> Contents(const designersim::CSi
 // Sets or clears an environment variable of this process (the child inherits it).
 void SetEnvironment(const char* pszName, const char* pszValue);
 
+// An environment variable set for the length of a test, cleared at its end.
+class CEnvironmentVariable {
+public:
+    CEnvironmentVariable(const char* pszName, const std::string& strValue) : m_pszName(pszName)
+    {
+        SetEnvironment(m_pszName, strValue.c_str());
+    }
+    ~CEnvironmentVariable() { SetEnvironment(m_pszName, nullptr); }
+    CEnvironmentVariable(const CEnvironmentVariable&) = delete;
+    CEnvironmentVariable& operator=(const CEnvironmentVariable&) = delete;
+
+private:
+    const char* m_pszName;
+};
+
 }  // namespace simtest

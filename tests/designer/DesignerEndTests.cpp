@@ -211,6 +211,25 @@ TEST_F(RefusedDumpFolderTest, ClearingRefusesEverySpellingOfAFolderThatIsNoDump)
     }
 }
 
+// A connection string names the infobase's folder with File=; a server's infobase has no folder
+// here, and the guard keeps the rest.
+TEST_F(RefusedDumpFolderTest, TheFolderOfAFileConnectionStringIsGuardedToo)
+{
+    m_dlg.c_path_mod = Start("base");
+    m_dlg.c_path_1cd = "File=\"" + Start("base") + "\";";
+    std::string strRefusal;
+    EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
+    EXPECT_NE(strRefusal.find("каталог файла информационной базы (параметр c_path_1cd)"), std::string::npos)
+        << Utf8(strRefusal);
+    ExpectEverythingKept();
+
+    m_dlg.c_path_1cd = "Srvr=app01;Ref=trade;";
+    m_dlg.c_path_mod = m_dlg.m_strStartDir;
+    EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
+    EXPECT_NE(strRefusal.find("каталог запуска программы"), std::string::npos) << Utf8(strRefusal);
+    ExpectEverythingKept();
+}
+
 TEST_F(RefusedDumpFolderTest, TheRealRootsAreRoots)
 {
 #ifdef _WIN32

@@ -113,12 +113,12 @@ std::string CE2eRun::ProgramPath(const std::string& strName) const
 }
 
 void CE2eRun::MakeInfobase(const std::map<std::string, std::string>& modules, const std::string& strUser,
-                           const std::string& strPassword)
+                           const std::string& strPassword, const std::string& strFolder)
 {
     fs::create_directories(Path("modules"));
     for (const auto& [strModule, strText] : modules)
         WriteFile(Path("modules/" + platform::Cp1251ToUtf8(strModule) + ".txt"), "\xEF\xBB\xBF" + platform::Cp1251ToUtf8(strText));
-    const ProcessResult result = Run({DESIGNER_SIM_EXE, "/sim-create-infobase", Path("base"), Path("modules"), "/user",
+    const ProcessResult result = Run({DESIGNER_SIM_EXE, "/sim-create-infobase", Path(strFolder), Path("modules"), "/user",
                                       platform::Cp1251ToUtf8(strUser), "/password", platform::Cp1251ToUtf8(strPassword)},
                                      m_strDir, 60);
     ASSERT_EQ(result.nExitCode, 0) << result.strStderr;
@@ -154,7 +154,7 @@ void CE2eRun::WriteProject(const std::string& strName, const std::map<std::strin
                                "b_insert", "b_load", "b_check", "b_update", "b_loadcf"})
         strFile += std::string(pszKey) + "=" + value(pszKey) + "\r\n";
     // Optional settings only when given, as a user's file would hold them.
-    for (const char* pszKey : {"n_timeout", "c_report"}) {
+    for (const char* pszKey : {"n_timeout", "c_report", "c_uc", "b_terminate"}) {
         if (values.count(pszKey) != 0)
             strFile += std::string(pszKey) + "=" + value(pszKey) + "\r\n";
     }
@@ -206,9 +206,9 @@ ProcessResult CE2eRun::Drive(const std::vector<std::string>& args, int nTimeoutS
     return Run(argv, m_strDir, nTimeoutSeconds);
 }
 
-std::string CE2eRun::ModuleText(const std::string& strModule, bool bDatabase) const
+std::string CE2eRun::ModuleText(const std::string& strModule, bool bDatabase, const std::string& strFolder) const
 {
-    std::vector<std::string> argv{DESIGNER_SIM_EXE, "/sim-show", Path("base")};
+    std::vector<std::string> argv{DESIGNER_SIM_EXE, "/sim-show", Path(strFolder)};
     if (bDatabase)
         argv.push_back("/db");
     argv.push_back(platform::Cp1251ToUtf8(strModule));

@@ -54,8 +54,10 @@ public:
     std::string ProgramPath(const std::string& strName) const;
 
     // Module folder "modules" → infobase "base/1Cv8.1CD" with one user, by the stand-in itself.
+    // strFolder: where the infobase goes, relative to the run's folder ("servers/app01/trade" for an
+    // infobase of the stand-in's server).
     void MakeInfobase(const std::map<std::string, std::string>& modules, const std::string& strUser,
-                      const std::string& strPassword);
+                      const std::string& strPassword, const std::string& strFolder = "base");
 
     // The project file: header, values (the settings given, others empty), tasks.
     void WriteProject(const std::string& strName, const std::map<std::string, std::string>& values,
@@ -74,7 +76,7 @@ public:
 
     // A module's text as the stand-in shows it (code page 1251, LF line ends); bDatabase: of the
     // database configuration, else of the configuration.
-    std::string ModuleText(const std::string& strModule, bool bDatabase) const;
+    std::string ModuleText(const std::string& strModule, bool bDatabase, const std::string& strFolder = "base") const;
 
     std::string Bytes(const std::string& strName) const;
     bool Exists(const std::string& strName) const;

@@ -241,6 +241,42 @@ TEST_F(ProjectFileTest, TheReportSettingIsReadAndWrittenOnlyWhereSet)
     EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nc_report=r.xml\r\n"), std::string::npos);
 }
 
+// The settings of a server infobase: written where the file has them or they differ from the
+// default; b_terminate is read strictly and a value that is neither 0 nor 1 stays as written.
+TEST_F(ProjectFileTest, TheServerSettingsAreReadStrictlyAndWrittenOnlyWhereSet)
+{
+    const struct {
+        const char* pszLines;
+        const char* pszCode;
+        int nTerminate;
+        const char* pszSaved;
+    } aCases[] = {
+        {"", "", 0, ""},
+        {"c_uc=код 1\r\nb_terminate=1\r\n", "код 1", 1, "c_uc=код 1\r\nb_terminate=1\r\n"},
+        {"b_terminate=0\r\n", "", 0, "b_terminate=0\r\n"},
+        {"b_terminate= 1 \r\n", "", 1, "b_terminate=1\r\n"},
+        {"b_terminate=2\r\n", "", -1, "b_terminate=2\r\n"},
+        {"b_terminate=yes\r\n", "", -1, "b_terminate=yes\r\n"},
+        {"b_terminate=\r\n", "", -1, "b_terminate=\r\n"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszLines);
+        WriteBytes(InStart("Zarnell.ini"), std::string("[values]\r\nb_dump=1\r\n") + c.pszLines + "[file]\r\n");
+        Dlg().LoadProject();
+        EXPECT_EQ(Dlg().c_uc, c.pszCode);
+        EXPECT_EQ(Dlg().b_terminate, c.nTerminate);
+        Dlg().SaveProject(false);
+        const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+        EXPECT_EQ(Utf8(strSaved.substr(0, strSaved.find("c_path_exe="))),
+                  Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszSaved)) << Utf8(strSaved);
+    }
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\n");
+    Dlg().LoadProject();
+    Dlg().b_terminate = 1;
+    Dlg().SaveProject(false);
+    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nb_terminate=1\r\n"), std::string::npos);
+}
+
 TEST_F(ProjectFileTest, SaveKeepsTheOrderOfTheFileAndAppendsNewKeys)
 {
     WriteBytes(InStart("Zarnell.ini"),

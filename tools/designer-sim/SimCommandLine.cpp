@@ -8,7 +8,7 @@ namespace designersim {
 
 namespace {
 
-enum class ESwitch { Infobase, User, Password, Out, Command, Ignored };
+enum class ESwitch { Infobase, Server, User, Password, PermissionCode, Out, Command, Ignored };
 
 struct SwitchName {
     const char* pszName;
@@ -18,8 +18,10 @@ struct SwitchName {
 
 const SwitchName kSwitches[] = {
     {"F", ESwitch::Infobase, ECommand::LoadCfg},
+    {"S", ESwitch::Server, ECommand::LoadCfg},
     {"N", ESwitch::User, ECommand::LoadCfg},
     {"P", ESwitch::Password, ECommand::LoadCfg},
+    {"UC", ESwitch::PermissionCode, ECommand::LoadCfg},
     {"Out", ESwitch::Out, ECommand::LoadCfg},
     {"LoadCfg", ESwitch::Command, ECommand::LoadCfg},
     {"DumpConfigFiles", ESwitch::Command, ECommand::DumpConfigFiles},
@@ -27,13 +29,16 @@ const SwitchName kSwitches[] = {
     {"CheckModules", ESwitch::Command, ECommand::CheckModules},
     {"UpdateDBCfg", ESwitch::Command, ECommand::UpdateDBCfg},
     {"RollbackCfg", ESwitch::Command, ECommand::RollbackCfg},
+    {"DumpIB", ESwitch::Command, ECommand::DumpIB},
+    {"RestoreIB", ESwitch::Command, ECommand::RestoreIB},
     // Switches of unattended starts that change nothing for a program without windows.
     {"DisableStartupMessages", ESwitch::Ignored, ECommand::LoadCfg},
     {"DisableStartupDialogs", ESwitch::Ignored, ECommand::LoadCfg},
 };
 
-// Values glued to the switch name; the longest name first so that /Out is not read as /O + "ut".
-const ESwitch kGluedSwitches[] = {ESwitch::Out, ESwitch::Infobase, ESwitch::User, ESwitch::Password};
+// Values glued to the switch name; the longest names first so that /Out is not read as /O + "ut".
+const ESwitch kGluedSwitches[] = {ESwitch::Out,    ESwitch::PermissionCode, ESwitch::Infobase,
+                                  ESwitch::Server, ESwitch::User,           ESwitch::Password};
 
 const char* const kCheckModulesFlags[] = {
     "ThickClientOrdinaryApplication", "ThickClientManagedApplication", "ThinClient", "WebClient", "Server",
@@ -43,6 +48,9 @@ const char* const kCheckModulesFlags[] = {
 };
 const char* const kModuleFilesFlags[] = {"Module"};
 const char* const kOutFlags[] = {"NoTruncate"};
+const char kSessionTerminateFlag[] = "SessionTerminate";
+// The one mode of -SessionTerminate the stand-in knows: end the sessions that stand in the way.
+const char kSessionTerminateForce[] = "force";
 
 bool SameName(const std::string& strText, const char* pszName)
 {
@@ -119,6 +127,14 @@ void SetValue(CDesignerRequest& request, ESwitch kind, const std::string& strVal
         request.m_bHasInfobase = true;
         request.m_strInfobaseDir = strValue;
         break;
+    case ESwitch::Server:
+        request.m_bHasServer = true;
+        request.m_strServerInfobase = strValue;
+        break;
+    case ESwitch::PermissionCode:
+        request.m_bHasPermissionCode = true;
+        request.m_strPermissionCode = strValue;
+        break;
     case ESwitch::User: request.m_strUser = strValue; break;
     case ESwitch::Password: request.m_strPassword = strValue; break;
     case ESwitch::Out:
@@ -132,7 +148,8 @@ void SetValue(CDesignerRequest& request, ESwitch kind, const std::string& strVal
 
 bool TakesPath(ECommand kind)
 {
-    return kind == ECommand::LoadCfg || kind == ECommand::DumpConfigFiles || kind == ECommand::LoadConfigFiles;
+    return kind == ECommand::LoadCfg || kind == ECommand::DumpConfigFiles || kind == ECommand::LoadConfigFiles ||
+           kind == ECommand::DumpIB || kind == ECommand::RestoreIB;
 }
 
 }  // namespace
@@ -176,6 +193,20 @@ CDesignerRequest ParseDesignerCommandLine(const std::vector<std::string>& argume
                     pszFlag = FindFlag(strBody, kCheckModulesFlags);
                 else if (command.m_kind == ECommand::DumpConfigFiles || command.m_kind == ECommand::LoadConfigFiles)
                     pszFlag = FindFlag(strBody, kModuleFilesFlags);
+                else if (command.m_kind == ECommand::UpdateDBCfg && SameName(strBody, kSessionTerminateFlag)) {
+                    // The mode is the next argument, and it is not optional.
+                    if (i + 1 >= arguments.size()) {
+                        request.m_errors.push_back("Не указано значение параметра " + strArgument);
+                        continue;
+                    }
+                    const std::string& strMode = arguments[++i];
+                    if (!SameName(strMode, kSessionTerminateForce)) {
+                        request.m_errors.push_back("Неверное значение параметра " + strArgument + ": " + strMode);
+                        continue;
+                    }
+                    command.m_bTerminateSessions = true;
+                    continue;
+                }
                 if (pszFlag != nullptr)
                     command.m_flags.push_back(std::string("-") + pszFlag);
             }
@@ -223,6 +254,9 @@ CDesignerRequest ParseDesignerCommandLine(const std::vector<std::string>& argume
         request.m_errors.push_back(UnknownParameter(strArgument));
         owner = EOwner::Nobody;
     }
+    // One infobase per run: a file infobase or one of a server, never both.
+    if (request.m_bHasInfobase && request.m_bHasServer)
+        request.m_errors.push_back("Параметры /F и /S не могут быть указаны вместе");
     return request;
 }
 

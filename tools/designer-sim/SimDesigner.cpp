@@ -6,7 +6,9 @@
 
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
+#include "tools/designer-sim/SimCluster.h"
 #include "tools/designer-sim/SimFiles.h"
+#include "tools/designer-sim/SimFormat.h"
 #include "tools/designer-sim/SyntaxCheck.h"
 
 namespace designersim {
@@ -102,20 +104,75 @@ bool CDesignerSession::Fail(const std::string& strMessage)
     return false;
 }
 
+// The folder of the infobase: the one of /F, or the one the cluster keeps for /S.
+bool CDesignerSession::LocateInfobase()
+{
+    if (!m_request.m_bHasServer) {
+        if (!m_request.m_bHasInfobase || m_request.m_strInfobaseDir.empty())
+            return Fail("Не указан каталог информационной базы (параметр /F)");
+        m_strInfobaseDir = m_request.m_strInfobaseDir;
+        return true;
+    }
+    if (m_request.m_strServerInfobase.empty())
+        return Fail("Не указана информационная база (параметр /S)");
+    CServerAddress address;
+    if (!ParseServerAddress(m_request.m_strServerInfobase, address))
+        return Fail("Неверно указана информационная база (параметр /S): " + m_request.m_strServerInfobase);
+    const std::string strServers = ServersFolder();
+    switch (LocateServerInfobase(strServers, address, m_strInfobaseDir)) {
+    case ELocate::Found: break;
+    case ELocate::NoServers:
+        // The platform says no more than that; the cause is for whoever set the stand-in up.
+        platform::WriteStderr("Каталог серверных баз не найден (" + std::string(kServersVariable) + "): " + strServers +
+                              "\n");
+        return Fail("Информационная база не обнаружена!");
+    case ELocate::NoHost:
+    case ELocate::NoInfobase: return Fail("Информационная база не обнаружена!");
+    }
+    return true;
+}
+
 bool CDesignerSession::Authenticate()
 {
-    if (!m_request.m_bHasInfobase || m_request.m_strInfobaseDir.empty())
-        return Fail("Не указан каталог информационной базы (параметр /F)");
-    m_strInfobaseFile = JoinPath(m_request.m_strInfobaseDir, kInfobaseFileName);
-    switch (LoadInfobase(m_strInfobaseFile, m_infobase)) {
+    if (!LocateInfobase())
+        return false;
+    m_strInfobaseFile = JoinPath(m_strInfobaseDir, kInfobaseFileName);
+    switch (LoadInfobase(m_strInfobaseFile, m_infobase, &m_strInfobaseBytes)) {
     case ELoadResult::Loaded: break;
-    case ELoadResult::Missing: return Fail("Файл базы данных не обнаружен: " + m_strInfobaseFile);
+    case ELoadResult::Missing:
+        // A folder of the cluster without its infobase is no infobase of the cluster.
+        if (m_request.m_bHasServer)
+            return Fail("Информационная база не обнаружена!");
+        return Fail("Файл базы данных не обнаружен: " + m_strInfobaseFile);
     case ELoadResult::Unreadable: return Fail("Ошибка открытия файла базы данных: " + m_strInfobaseFile);
     case ELoadResult::Corrupt: return Fail("Файл базы данных поврежден: " + m_strInfobaseFile);
     }
+    if (!SessionStartAllowed(m_strInfobaseDir, m_request.m_bHasPermissionCode, m_request.m_strPermissionCode))
+        return Fail("Начало сеанса с информационной базой запрещено. Установлена блокировка начала сеансов.");
     if (!m_infobase.Authenticates(m_request.m_strUser, m_request.m_strPassword))
         return Fail("Идентификация пользователя не выполнена");
     return true;
+}
+
+// What changes the database itself needs the infobase alone: with sessions of users it fails with
+// the list of them, unless it may end them.
+bool CDesignerSession::HasExclusiveAccess(bool bTerminateSessions)
+{
+    std::vector<std::string> sessions;
+    std::string strError;
+    if (!ReadSessions(m_strInfobaseDir, sessions, strError))
+        return Fail(strError);
+    if (sessions.empty())
+        return true;
+    if (bTerminateSessions) {
+        if (EndSessions(m_strInfobaseDir))
+            return true;
+        return Fail("Не удалось завершить сеансы: " + JoinPath(m_strInfobaseDir, kSessionsFileName));
+    }
+    m_result.WriteLine("Ошибка исключительной блокировки информационной базы.");
+    for (const std::string& strSession : sessions)
+        m_result.WriteLine(strSession);
+    return false;
 }
 
 bool CDesignerSession::Execute(const CDesignerCommand& command)
@@ -130,8 +187,10 @@ bool CDesignerSession::Execute(const CDesignerCommand& command)
     case ECommand::DumpConfigFiles: return DumpConfigFiles(command);
     case ECommand::LoadConfigFiles: return LoadConfigFiles(command);
     case ECommand::CheckModules: return CheckModules(command);
-    case ECommand::UpdateDBCfg: return UpdateDBCfg();
+    case ECommand::UpdateDBCfg: return UpdateDBCfg(command);
     case ECommand::RollbackCfg: return RollbackCfg();
+    case ECommand::DumpIB: return DumpIB(command);
+    case ECommand::RestoreIB: return RestoreIB(command);
     }
     return false;
 }
@@ -140,6 +199,7 @@ bool CDesignerSession::Save()
 {
     if (!SaveInfobase(m_strInfobaseFile, m_infobase))
         return Fail("Ошибка записи файла базы данных: " + m_strInfobaseFile);
+    m_strInfobaseBytes = SerializeInfobase(m_infobase);
     return true;
 }
 
@@ -239,8 +299,10 @@ bool CDesignerSession::CheckModules(const CDesignerCommand& command)
     return false;
 }
 
-bool CDesignerSession::UpdateDBCfg()
+bool CDesignerSession::UpdateDBCfg(const CDesignerCommand& command)
 {
+    if (!HasExclusiveAccess(command.m_bTerminateSessions))
+        return false;
     m_infobase.m_dbConfig = m_infobase.m_config;
     if (!Save())
         return false;
@@ -254,6 +316,47 @@ bool CDesignerSession::RollbackCfg()
     if (!Save())
         return false;
     m_result.WriteLine("Возврат к конфигурации БД успешно завершен");
+    return true;
+}
+
+bool CDesignerSession::DumpIB(const CDesignerCommand& command)
+{
+    const std::string& strFile = command.m_strPath;
+    if (strFile.empty())
+        return Fail("Не указано имя файла выгрузки");
+    // The infobase file as it stands, so a restore gives it back byte for byte.
+    if (!SaveDumpFile(strFile, m_strInfobaseBytes))
+        return Fail("Ошибка записи файла выгрузки: " + strFile);
+    m_result.WriteLine("Выгрузка информационной базы успешно завершена");
+    return true;
+}
+
+bool CDesignerSession::RestoreIB(const CDesignerCommand& command)
+{
+    const std::string& strFile = command.m_strPath;
+    if (strFile.empty())
+        return Fail("Не указано имя файла выгрузки");
+    if (!HasExclusiveAccess(false))
+        return false;
+    std::string strBytes;
+    switch (ReadFileBytes(strFile, strBytes)) {
+    case ELoadResult::Loaded: break;
+    case ELoadResult::Missing: return Fail("Файл выгрузки не обнаружен: " + strFile);
+    default: return Fail("Ошибка открытия файла выгрузки: " + strFile);
+    }
+    // The whole dump is checked before anything is replaced: a bad one leaves the infobase as it is.
+    std::string strInfobaseBytes;
+    CSimInfobase restored;
+    switch (ParseDumpFile(strBytes, strInfobaseBytes, restored)) {
+    case EDumpParse::Valid: break;
+    case EDumpParse::Foreign: return Fail("Неверный формат файла выгрузки: " + strFile);
+    case EDumpParse::Damaged: return Fail("Файл выгрузки поврежден: " + strFile);
+    }
+    if (!SaveInfobaseBytes(m_strInfobaseFile, strInfobaseBytes))
+        return Fail("Ошибка записи файла базы данных: " + m_strInfobaseFile);
+    m_infobase = restored;
+    m_strInfobaseBytes = strInfobaseBytes;
+    m_result.WriteLine("Загрузка информационной базы успешно завершена");
     return true;
 }
 

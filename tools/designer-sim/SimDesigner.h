@@ -1,6 +1,7 @@
-// One run of the stand-in Designer in its DESIGNER mode: the result file is opened, the user is
-// authenticated against the infobase of /F, and the commands run one after another until one
-// fails. Every command that changes the infobase writes it back at once, in one step.
+// One run of the stand-in Designer in its DESIGNER mode: the result file is opened, the infobase of
+// /F or /S is found, the lock on starting sessions is checked against /UC, the user is authenticated,
+// and the commands run one after another until one fails. Every command that changes the infobase
+// writes it back at once, in one step.
 #pragma once
 
 #include <string>
@@ -32,14 +33,20 @@ private:
     bool DumpConfigFiles(const CDesignerCommand& command);
     bool LoadConfigFiles(const CDesignerCommand& command);
     bool CheckModules(const CDesignerCommand& command);
-    bool UpdateDBCfg();
+    bool UpdateDBCfg(const CDesignerCommand& command);
     bool RollbackCfg();
+    bool DumpIB(const CDesignerCommand& command);
+    bool RestoreIB(const CDesignerCommand& command);
+    bool LocateInfobase();
+    bool HasExclusiveAccess(bool bTerminateSessions);
     bool Save();
     bool Fail(const std::string& strMessage);
 
     const CDesignerRequest& m_request;
     CResultFile& m_result;
+    std::string m_strInfobaseDir;
     std::string m_strInfobaseFile;
+    std::string m_strInfobaseBytes;  // the infobase file as it is on disk now
     CSimInfobase m_infobase;
 };
 

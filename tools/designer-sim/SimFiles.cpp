@@ -24,13 +24,6 @@ std::string WithoutTrailingSeparators(std::string strPath)
     return strPath;
 }
 
-ELoadResult ReadFileOf(const std::string& strFile, std::string& strBytes)
-{
-    if (platform::ReadWholeFile(strFile, strBytes))
-        return ELoadResult::Loaded;
-    return platform::FileExists(strFile) ? ELoadResult::Unreadable : ELoadResult::Missing;
-}
-
 bool SaveBytes(const std::string& strFile, const std::string& strBytes)
 {
     const std::string strTemporary = strFile + ".new";
@@ -67,6 +60,13 @@ std::string WithCrLf(const std::string& strText)
 
 }  // namespace
 
+ELoadResult ReadFileBytes(const std::string& strFile, std::string& strBytes)
+{
+    if (platform::ReadWholeFile(strFile, strBytes))
+        return ELoadResult::Loaded;
+    return platform::FileExists(strFile) ? ELoadResult::Unreadable : ELoadResult::Missing;
+}
+
 std::string JoinPath(const std::string& strDir, const std::string& strName)
 {
     if (strDir.empty())
@@ -91,19 +91,23 @@ bool CreateDirectories(const std::string& strPath)
     return platform::CreateDirectory(strFolder) || platform::FileExists(strFolder);
 }
 
-ELoadResult LoadInfobase(const std::string& strFile, CSimInfobase& infobase)
+ELoadResult LoadInfobase(const std::string& strFile, CSimInfobase& infobase, std::string* pstrBytes)
 {
     std::string strBytes;
-    const ELoadResult result = ReadFileOf(strFile, strBytes);
+    const ELoadResult result = ReadFileBytes(strFile, strBytes);
     if (result != ELoadResult::Loaded)
         return result;
-    return ParseInfobase(strBytes, infobase) ? ELoadResult::Loaded : ELoadResult::Corrupt;
+    if (!ParseInfobase(strBytes, infobase))
+        return ELoadResult::Corrupt;
+    if (pstrBytes != nullptr)
+        *pstrBytes = strBytes;
+    return ELoadResult::Loaded;
 }
 
 ELoadResult LoadConfigurationFile(const std::string& strFile, CSimConfiguration& config)
 {
     std::string strBytes;
-    const ELoadResult result = ReadFileOf(strFile, strBytes);
+    const ELoadResult result = ReadFileBytes(strFile, strBytes);
     if (result != ELoadResult::Loaded)
         return result;
     return ParseConfigurationFile(strBytes, config) ? ELoadResult::Loaded : ELoadResult::Corrupt;
@@ -117,6 +121,40 @@ bool SaveInfobase(const std::string& strFile, const CSimInfobase& infobase)
 bool SaveConfigurationFile(const std::string& strFile, const CSimConfiguration& config)
 {
     return SaveBytes(strFile, SerializeConfigurationFile(config));
+}
+
+bool SaveInfobaseBytes(const std::string& strFile, const std::string& strBytes)
+{
+    return SaveBytes(strFile, strBytes);
+}
+
+bool SaveDumpFile(const std::string& strFile, const std::string& strInfobaseBytes)
+{
+    return platform::WriteFileReplacing(strFile, SerializeDumpFile(strInfobaseBytes));
+}
+
+std::vector<std::string> TextLines(const std::string& strBytes)
+{
+    std::string strText;
+    if (strBytes.compare(0, 3, kUtf8Mark) == 0)
+        strText = platform::Utf8ToCp1251(strBytes.substr(3));
+    else if (platform::IsValidUtf8(strBytes))
+        strText = platform::Utf8ToCp1251(strBytes);
+    else
+        strText = strBytes;
+    std::vector<std::string> lines;
+    std::size_t nStart = 0;
+    while (nStart < strText.size()) {
+        std::size_t nEnd = strText.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strText.size();
+        std::string strLine = strText.substr(nStart, nEnd - nStart);
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        lines.push_back(strLine);
+        nStart = nEnd + 1;
+    }
+    return lines;
 }
 
 std::string DecodeModuleFile(const std::string& strBytes)

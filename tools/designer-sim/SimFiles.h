@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/designer-sim/SimInfobase.h"
 
@@ -19,7 +20,11 @@ bool CreateDirectories(const std::string& strPath);
 
 enum class ELoadResult { Loaded, Missing, Unreadable, Corrupt };
 
-ELoadResult LoadInfobase(const std::string& strFile, CSimInfobase& infobase);
+// A whole file: Loaded, Missing or Unreadable.
+ELoadResult ReadFileBytes(const std::string& strFile, std::string& strBytes);
+
+// pstrBytes, when given, receives the file's bytes as read (for a dump that gives them back whole).
+ELoadResult LoadInfobase(const std::string& strFile, CSimInfobase& infobase, std::string* pstrBytes = nullptr);
 ELoadResult LoadConfigurationFile(const std::string& strFile, CSimConfiguration& config);
 
 // Writes the whole file beside the target and puts it in the target's place in one step, so the
@@ -27,6 +32,17 @@ ELoadResult LoadConfigurationFile(const std::string& strFile, CSimConfiguration&
 // then unchanged.
 bool SaveInfobase(const std::string& strFile, const CSimInfobase& infobase);
 bool SaveConfigurationFile(const std::string& strFile, const CSimConfiguration& config);
+// The same for bytes that already are an infobase file (a restore from a dump).
+bool SaveInfobaseBytes(const std::string& strFile, const std::string& strBytes);
+
+// Writes a dump (.dt) of the infobase file's bytes through a temporary file made exclusively beside
+// it, which then takes its name in one step: a dump that fails or is cut short by a crash never
+// stands under the name, and a dump already there stays whole until the new one replaces it.
+bool SaveDumpFile(const std::string& strFile, const std::string& strInfobaseBytes);
+
+// A small text file a test writes (a lock, a session list): UTF-8 with or without byte-order mark,
+// or code page 1251; its lines in 1251 without their ends.
+std::vector<std::string> TextLines(const std::string& strBytes);
 
 // A module file's bytes as a kept module text: UTF-8 with or without byte-order mark, UTF-16 with
 // its mark, or (bytes that are no UTF-8) code page 1251; line ends become CR LF. An invalid

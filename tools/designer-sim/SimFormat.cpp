@@ -1,7 +1,10 @@
 #include "tools/designer-sim/SimFormat.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/Codepage.h"
 
@@ -11,6 +14,10 @@ namespace {
 
 const char kInfobaseHeader[] = "1CV8-SIM INFOBASE 1";
 const char kConfigurationFileHeader[] = "1CV8-SIM CF 1";
+// A dump names its family first and its version after it, so that a dump of a later version is
+// told from a foreign file and from a damaged one.
+const char kDumpFamily[] = "1CV8-SIM DT ";
+const char kDumpVersion[] = "1";
 const char kLineEnd[] = "\r\n";
 
 void WriteModules(const char* pszSection, const CSimConfiguration& config, std::string& strOut)
@@ -120,7 +127,94 @@ bool ReadEnd(CReader& reader)
     return reader.ReadLine(strLine) && strLine == "END" && reader.AtEnd();
 }
 
+std::array<std::uint32_t, 256> MakeCrcTable()
+{
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t nValue = n;
+        for (int nBit = 0; nBit < 8; ++nBit)
+            nValue = (nValue & 1) != 0 ? 0xEDB88320u ^ (nValue >> 1) : nValue >> 1;
+        table[n] = nValue;
+    }
+    return table;
+}
+
+std::string Hex8(std::uint32_t nValue)
+{
+    char buffer[9];
+    std::snprintf(buffer, sizeof buffer, "%08X", static_cast<unsigned>(nValue));
+    return buffer;
+}
+
 }  // namespace
+
+std::uint32_t Crc32(const std::string& strBytes)
+{
+    static const std::array<std::uint32_t, 256> kTable = MakeCrcTable();
+    std::uint32_t nCrc = 0xFFFFFFFFu;
+    for (char ch : strBytes)
+        nCrc = kTable[(nCrc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (nCrc >> 8);
+    return nCrc ^ 0xFFFFFFFFu;
+}
+
+std::string SerializeDumpFile(const std::string& strInfobaseBytes)
+{
+    return std::string(kDumpFamily) + kDumpVersion + kLineEnd + "PAYLOAD " + std::to_string(strInfobaseBytes.size()) +
+           " " + Hex8(Crc32(strInfobaseBytes)) + kLineEnd + strInfobaseBytes;
+}
+
+EDumpParse ParseDumpFile(const std::string& strBytes, std::string& strInfobaseBytes, CSimInfobase& infobase)
+{
+    const std::string strFamily = kDumpFamily;
+    // A file cut short inside the family name is a damaged dump; anything else that does not begin
+    // with it is no dump of ours.
+    if (strBytes.compare(0, strFamily.size(), strFamily) != 0)
+        return strFamily.compare(0, strBytes.size(), strBytes) == 0 ? EDumpParse::Damaged : EDumpParse::Foreign;
+    // The version: another one is a format this stand-in does not read; ours followed by anything
+    // but the line end, or cut short, is a damaged dump.
+    const std::string strRest = strBytes.substr(strFamily.size());
+    const std::size_t nDigits = std::min(strRest.find_first_not_of("0123456789"), strRest.size());
+    const std::string strVersion = strRest.substr(0, nDigits);
+    if (nDigits == strRest.size())
+        return std::string(kDumpVersion).compare(0, nDigits, strVersion) == 0 ? EDumpParse::Damaged : EDumpParse::Foreign;
+    if (strVersion != kDumpVersion)
+        return EDumpParse::Foreign;
+    if (strRest.compare(nDigits, 2, kLineEnd) != 0)
+        return EDumpParse::Damaged;
+    CReader reader(strBytes);
+    std::string strHeader;
+    if (!reader.ReadLine(strHeader))
+        return EDumpParse::Damaged;
+    std::string strLine;
+    if (!reader.ReadLine(strLine))
+        return EDumpParse::Damaged;
+    // "PAYLOAD <bytes> <crc>": the number in decimal, the checksum in exactly 8 hexadecimal digits.
+    const std::string strKeyword = "PAYLOAD ";
+    if (strLine.compare(0, strKeyword.size(), strKeyword) != 0)
+        return EDumpParse::Damaged;
+    const char* p = strLine.data() + strKeyword.size();
+    const char* pEnd = strLine.data() + strLine.size();
+    std::size_t nLength = 0;
+    const auto length = std::from_chars(p, pEnd, nLength);
+    if (length.ec != std::errc() || length.ptr == p || length.ptr == pEnd || *length.ptr != ' ')
+        return EDumpParse::Damaged;
+    const std::string strCrc(length.ptr + 1, pEnd);
+    std::uint32_t nCrc = 0;
+    const auto crc = std::from_chars(strCrc.data(), strCrc.data() + strCrc.size(), nCrc, 16);
+    if (strCrc.size() != 8 || crc.ec != std::errc() || crc.ptr != strCrc.data() + strCrc.size())
+        return EDumpParse::Damaged;
+    if (reader.Remaining() != nLength)
+        return EDumpParse::Damaged;
+    const std::string strPayload = strBytes.substr(strBytes.size() - nLength);
+    if (Crc32(strPayload) != nCrc)
+        return EDumpParse::Damaged;
+    CSimInfobase parsed;
+    if (!ParseInfobase(strPayload, parsed))
+        return EDumpParse::Damaged;
+    strInfobaseBytes = strPayload;
+    infobase = parsed;
+    return EDumpParse::Valid;
+}
 
 std::string SerializeInfobase(const CSimInfobase& infobase)
 {

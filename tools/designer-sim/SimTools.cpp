@@ -7,6 +7,7 @@
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
 #include "tools/designer-sim/SimFiles.h"
+#include "tools/designer-sim/SimFormat.h"
 #include "tools/designer-sim/SimInfobase.h"
 
 namespace designersim {
@@ -145,6 +146,13 @@ int Show(const std::vector<std::string>& arguments)
         if (bDatabase || bUsers)
             return Failure("Файл конфигурации содержит только конфигурацию: " + strTarget);
         result = LoadConfigurationFile(strFile, infobase.m_config);
+    } else if (EndsWithName(strTarget, ".dt")) {
+        // A dump shows the infobase it holds.
+        std::string strBytes;
+        std::string strInfobaseBytes;
+        result = ReadFileBytes(strFile, strBytes);
+        if (result == ELoadResult::Loaded && ParseDumpFile(strBytes, strInfobaseBytes, infobase) != EDumpParse::Valid)
+            result = ELoadResult::Corrupt;
     } else {
         if (!EndsWithName(strTarget, kInfobaseFileName))
             strFile = JoinPath(strTarget, kInfobaseFileName);
@@ -224,11 +232,13 @@ std::string UsageText()
            "  1cv8 DESIGNER /F\"<каталог базы>\" /N\"<пользователь>\" /P\"<пароль>\" /Out\"<файл результата>\"\n"
            "       /LoadCfg \"<файл.cf>\" | /DumpConfigFiles \"<каталог>\" -Module |\n"
            "       /LoadConfigFiles \"<каталог>\" -Module | /CheckModules -ThickClientOrdinaryApplication |\n"
-           "       /UpdateDBCfg | /RollbackCfg\n"
+           "       /UpdateDBCfg [-SessionTerminate force] | /RollbackCfg | /DumpIB \"<файл.dt>\" |\n"
+           "       /RestoreIB \"<файл.dt>\"\n"
+           "  вместо /F: /S\"<сервер>[:<порт>]\\<база>\" (каталог серверных баз: ZARNELL_SIM_SERVERS); /UC\"<код>\"\n"
            "Команды стенда:\n"
            "  1cv8 /sim-create-infobase <каталог базы> <каталог модулей> [/user <имя> [/password <пароль>]]...\n"
            "  1cv8 /sim-make-cf <файл.cf> <каталог модулей>\n"
-           "  1cv8 /sim-show <каталог базы | файл.cf> [/db] [/users] [<имя модуля>]\n"
+           "  1cv8 /sim-show <каталог базы | файл.cf | файл.dt> [/db] [/users] [<имя модуля>]\n"
            "  1cv8 /sim-hang   (ждет без конца; с ZARNELL_SIM_HANG_TRACE=<файл> дописывает в файл точку каждые 100 мс)\n"
            "Переменная среды ZARNELL_SIM_OUT_UTF8=1: файл результата в UTF-8 с BOM вместо 1251.\n"
            "ZARNELL_SIM_HANG=<команда> (например UpdateDBCfg): зависнуть на этой команде;\n"

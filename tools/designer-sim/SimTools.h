@@ -2,7 +2,7 @@
 //
 //   1cv8 /sim-create-infobase <folder> <module folder> [/user <name> [/password <password>]]...
 //   1cv8 /sim-make-cf <file.cf> <module folder>
-//   1cv8 /sim-show <infobase folder | file.cf> [/db] [/users] [<module name>]
+//   1cv8 /sim-show <infobase folder | file.cf | file.dt> [/db] [/users] [<module name>]
 //
 // A module folder holds one text file per module, named <module name>.txt. Messages go to standard
 // output, errors to standard error.

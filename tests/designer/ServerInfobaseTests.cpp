@@ -1,0 +1,129 @@
+// An infobase of a server through the answering stub: how it is addressed, its secrets masked, its
+// copy made and restored by the Designer, and the settings that only a server infobase needs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "tests/designer/DesignerFixture.h"
+
+using designertest::kPassword;
+using testsupport::Exists;
+using testsupport::Utf8;
+
+namespace {
+
+const char kServer[] = "Srvr=\"app01:1541\";Ref=\"trade\";";
+
+class ServerInfobaseTest : public designertest::DesignerTest {
+protected:
+    void SetUp() override
+    {
+        DesignerTest::SetUp();
+        m_dlg.c_path_1cd = kServer;
+    }
+    std::string DtCopy() const { return m_dlg.m_strStartDir + "\\app01_1541_trade.dt"; }
+    std::string DtArg() const { return platform::SystemPathForm(DtCopy()); }
+    std::string ShownBase(const std::string& strCode = "") const
+    {
+        return "\"" + m_dlg.c_path_exe + "\" DESIGNER /S\"app01:1541\\trade\" /N\"Администратор\" /P\"****\"" +
+               (strCode.empty() ? "" : " /UC\"****\"");
+    }
+};
+
+TEST_F(ServerInfobaseTest, JobsAddressTheServerAndMaskThePermissionCode)
+{
+    m_dlg.c_uc = "код-123";
+    m_dlg.JobCheckModules();
+    // The copy comes first (the stub writes no answer, so it fails and the job never runs).
+    EXPECT_EQ(Calls(), "DESIGNER|/Sapp01:1541\\trade|/NАдминистратор|/P" + std::string(kPassword) +
+                           "|/UCкод-123|/OutDumpIB.txt|/DumpIB|" + DtArg() + "\n")
+        << Utf8(Calls());
+    const std::string strBoxes = AllBoxTexts();
+    EXPECT_EQ(strBoxes.find("код-123"), std::string::npos) << Utf8(strBoxes);
+    EXPECT_EQ(m_dlg.m_strCmdLine.find("код-123"), std::string::npos);
+    EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase("x") + " /Out\"DumpIB.txt\" /DumpIB \"" + DtArg() + "\"")
+        << Utf8(m_dlg.m_strCmdLine);
+}
+
+TEST_F(ServerInfobaseTest, TheCopyIsADumpOfTheInfobaseMadeOnceAndRestoredFromTheSameFile)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    Answer("RestoreIB", "Загрузка информационной базы успешно завершена\r\n");
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError)) << Utf8(strError);
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, DtCopy());
+    ClearCalls();
+    // The stub writes no .dt: the copy counts only while its file is there, so make it.
+    testsupport::WriteBytes(DtCopy(), "dump");
+    EXPECT_TRUE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(Calls(), "") << "made once in a run";
+
+    EXPECT_TRUE(m_dlg.InfobaseBackup(false, strError)) << Utf8(strError);
+    EXPECT_NE(Calls().find("|/OutRestoreIB.txt|/RestoreIB|" + DtArg() + "\n"), std::string::npos) << Utf8(Calls());
+
+    // Another infobase's copy is never restored over this one.
+    m_dlg.c_path_1cd = "Srvr=app02;Ref=trade;";
+    ClearCalls();
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(Calls(), "");
+    EXPECT_NE(strError.find("еще НЕ создана"), std::string::npos) << Utf8(strError);
+}
+
+TEST_F(ServerInfobaseTest, AFailedDumpIsAFailedCopyWithTheDesignersWords)
+{
+    Answer("DumpIB", "Ошибка исключительной блокировки информационной базы.\r\nСеанс 3: Иванов\r\n");
+    std::string strError;
+    EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+    // The Designer's lines as every verdict shows them, in lower case.
+    EXPECT_EQ(strError, "Ошибка создания резервной копии базы:\napp01:1541\\trade\n"
+                        "ошибка исключительной блокировки информационной базы.\nсеанс 3: иванов\n")
+        << Utf8(strError);
+}
+
+TEST_F(ServerInfobaseTest, TheUpdateEndsTheSessionsOnlyWhereAsked)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    testsupport::WriteBytes(DtCopy(), "dump");
+    for (int nTerminate : {0, 1}) {
+        m_dlg.b_terminate = nTerminate;
+        ClearCalls();
+        m_dlg.JobUpdateDbCfg();
+        const std::string strCalls = Calls();
+        EXPECT_EQ(strCalls.find("|/UpdateDBCfg|-SessionTerminate|force\n") != std::string::npos, nTerminate == 1)
+            << Utf8(strCalls);
+        EXPECT_NE(strCalls.find("|/UpdateDBCfg"), std::string::npos) << Utf8(strCalls);
+    }
+}
+
+// Refused before the Designer starts, naming the setting.
+TEST_F(ServerInfobaseTest, SettingsThatCannotReachTheDesignerWholeAreRefused)
+{
+    const struct {
+        const char* pszInfobase;
+        const char* pszCode;
+        int nTerminate;
+        const char* pszMessage;
+    } aCases[] = {
+        {"Srvr=app01;", "", 0, "Неверная строка соединения в параметре c_path_1cd: нет ключа Ref\n"},
+        {"Srvr=\"a\"\"b\";Ref=c;", "", 0, "Неверная строка соединения в параметре c_path_1cd: недопустимый символ в значении srvr\n"},
+        {kServer, "a\"b", 0, "Недопустимый символ \" в параметре c_uc\n"},
+        {kServer, "", -1, "Недопустимое значение параметра b_terminate (допустимы 0 и 1)\n"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszMessage);
+        m_dlg.c_path_1cd = c.pszInfobase;
+        m_dlg.c_uc = c.pszCode;
+        m_dlg.b_terminate = c.nTerminate;
+        ClearCalls();
+        m_ui.m_aBoxes.clear();
+        m_dlg.JobDump();
+        EXPECT_EQ(Calls(), "");
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, std::string("Задание не выполнено:\n") + c.pszMessage)
+            << Utf8(m_ui.m_aBoxes[0].strText);
+    }
+}
+
+}  // namespace

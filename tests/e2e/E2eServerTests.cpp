@@ -1,0 +1,232 @@
+// An infobase of a 1cv8 server, as the stand-in's server side keeps it (ZARNELL_SIM_SERVERS): the
+// same jobs, the .dt copy and its restore, the sessions and the permission code, the time limit and
+// the run lock, for both programs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/Codepage.h"
+#include "tests/e2e/E2eRun.h"
+
+namespace e2e {
+namespace {
+
+const char kLogLine[] = "\tЗаписьЖурналаРегистрации(\"Заказ\", , , Ссылка);";
+const char kInfobase[] = "servers/app01/trade";
+const char kConnection[] = "Srvr=\"app01\";Ref=\"trade\";";
+
+bool Holds(const std::string& strText, const std::string& strPart)
+{
+    return strText.find(strPart) != std::string::npos;
+}
+
+// An environment variable for the programs the test starts; the old value comes back.
+class CVariable {
+public:
+    CVariable(const char* pszName, const std::string& strValue) : m_pszName(pszName)
+    {
+        if (const char* pszOld = std::getenv(pszName)) {
+            m_bHad = true;
+            m_strOld = pszOld;
+        }
+        setenv(pszName, strValue.c_str(), 1);
+    }
+    ~CVariable()
+    {
+        if (m_bHad)
+            setenv(m_pszName, m_strOld.c_str(), 1);
+        else
+            unsetenv(m_pszName);
+    }
+    CVariable(const CVariable&) = delete;
+    CVariable& operator=(const CVariable&) = delete;
+
+private:
+    const char* m_pszName;
+    bool m_bHad = false;
+    std::string m_strOld;
+};
+
+class E2eServerTest : public CProgramTest {
+protected:
+    // The run's server folder, as the stand-in reads it in each build.
+    std::string Servers(const CE2eRun& run) const { return Wine() ? run.ProgramPath("servers") : run.Path("servers"); }
+
+    std::map<std::string, std::string> ServerSettings(const CE2eRun& run, const std::string& strSwitches) const
+    {
+        std::map<std::string, std::string> values = run.Settings(strSwitches, kUser, kPassword);
+        values["c_path_1cd"] = kConnection;
+        return values;
+    }
+    InsertionTask Task(const std::string& strCode = kLogLine) const
+    {
+        return {std::string(kModule) + ".txt", "Процедура ПриЗаписи(Отказ)", strCode, "", true};
+    }
+    std::string Db(const CE2eRun& run) const { return run.ModuleText(kModule, true, kInfobase); }
+    std::string Config(const CE2eRun& run) const { return run.ModuleText(kModule, false, kInfobase); }
+};
+
+std::string Lf(const std::string& strText)
+{
+    std::string strResult;
+    for (char ch : strText) {
+        if (ch != '\r')
+            strResult += ch;
+    }
+    return strResult;
+}
+
+TEST_P(E2eServerTest, JobsOneToFivePutTheBlockIntoTheServersDatabaseConfiguration)
+{
+    CE2eRun run(GetParam(), "server");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    run.WriteProject("x.ini", ServerSettings(run, "011111"), {Task()});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_TRUE(Holds(Db(run), Lf(kLogLine))) << platform::Cp1251ToUtf8(Db(run));
+    // The copy is the Designer's dump of this infobase, in the start folder, named after it.
+    EXPECT_TRUE(run.Exists("app01__trade.dt"));
+    EXPECT_TRUE(Holds(strLog, "Создана резервная копия базы:\r\n")) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_TRUE(Holds(strLog, "app01__trade.dt\r\n"));
+    EXPECT_FALSE(run.Exists("app01__trade.zarnell-pending"));
+    // The connection string stays in the project as the user wrote it.
+    EXPECT_TRUE(Holds(run.Bytes("x.ini"), std::string("c_path_1cd=") + kConnection + "\r\n"));
+
+    // The second run finds every block in place and stops before loading anything.
+    EXPECT_EQ(run.RunZarnell({"/p", "x.ini"}).nExitCode, 0);
+    EXPECT_TRUE(Holds(run.Bytes("Zarnell.txt"), "Изменение конфигурации не требуется, программа остановлена."));
+}
+
+// The Designer's own rollback fails (it crashes): the infobase comes back from the .dt copy, byte for
+// byte as it was before the run.
+TEST_P(E2eServerTest, AFailingCheckWhoseRollbackFailsRestoresTheInfobaseFromTheDump)
+{
+    CE2eRun run(GetParam(), "server-restore");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CVariable crash("ZARNELL_SIM_CRASH", "RollbackCfg");
+    run.WriteProject("x.ini", ServerSettings(run, "011111"), {Task("\tЕсли Отказ Тогда")});
+    const std::string strBefore = run.Bytes(std::string(kInfobase) + "/1Cv8.1CD");
+
+    EXPECT_EQ(run.RunZarnell({"/p", "x.ini"}).nExitCode, 1);
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(Holds(strLog, "Выполняю откат базы данных (1cd) ...")) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_TRUE(Holds(strLog, "Откат базы данных (1cd) выполнен успешно.")) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_EQ(run.Bytes(std::string(kInfobase) + "/1Cv8.1CD"), strBefore);
+}
+
+TEST_P(E2eServerTest, AWrongInfobaseNameFailsTheFirstJob)
+{
+    CE2eRun run(GetParam(), "server-name");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    std::map<std::string, std::string> values = ServerSettings(run, "011111");
+    values["c_path_1cd"] = "Srvr=app01;Ref=trade-2;";
+    run.WriteProject("x.ini", values, {Task()});
+
+    EXPECT_EQ(run.RunZarnell({"/p", "x.ini"}).nExitCode, 1);
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(Holds(strLog, "1) ")) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_TRUE(Holds(strLog, "Задание не выполнено:\r\nИнформационная база не обнаружена!\r\n")) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "2) "));
+}
+
+// Users' sessions make the update fail on the exclusive lock and the run roll back; b_terminate=1
+// ends them and the update goes through.
+TEST_P(E2eServerTest, SessionsFailTheUpdateUnlessTheRunMayEndThem)
+{
+    for (const char* pszTerminate : {"0", "1"}) {
+        SCOPED_TRACE(pszTerminate);
+        CE2eRun run(GetParam(), std::string("server-sessions-") + pszTerminate);
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+        const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+        std::ofstream(run.Path(std::string(kInfobase) + "/sim-sessions.txt"), std::ios::binary)
+            << platform::Cp1251ToUtf8("3;Иванов;BUH-01;1С:Предприятие\r\n");
+        std::map<std::string, std::string> values = ServerSettings(run, "011111");
+        values["b_terminate"] = pszTerminate;
+        run.WriteProject("x.ini", values, {Task()});
+
+        const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+        const std::string strLog = run.Bytes("Zarnell.txt");
+        if (std::string(pszTerminate) == "1") {
+            EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(strLog);
+            EXPECT_TRUE(Holds(Db(run), Lf(kLogLine)));
+            EXPECT_FALSE(run.Exists(std::string(kInfobase) + "/sim-sessions.txt"));
+        } else {
+            EXPECT_EQ(result.nExitCode, 1) << platform::Cp1251ToUtf8(strLog);
+            EXPECT_TRUE(Holds(strLog, "ошибка исключительной блокировки информационной базы.\r\n"
+                                      "сеанс 3: иванов, компьютер buh-01, 1с:предприятие"))
+                << platform::Cp1251ToUtf8(strLog);
+            EXPECT_TRUE(Holds(strLog, "Восстановление (Rollback) выполнено успешно.")) << platform::Cp1251ToUtf8(strLog);
+            EXPECT_EQ(Db(run), Lf(kModuleText));
+            EXPECT_EQ(Config(run), Lf(kModuleText));
+        }
+    }
+}
+
+// A locked infobase lets in only the permission code, which reaches the Designer and is masked in
+// everything the run leaves.
+TEST_P(E2eServerTest, ThePermissionCodeReachesTheDesignerAndNeverTheLog)
+{
+    const std::string strCode = "код-доступа-42";
+    for (bool bWithCode : {false, true}) {
+        SCOPED_TRACE(bWithCode);
+        CE2eRun run(GetParam(), bWithCode ? "server-uc" : "server-nouc");
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+        const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+        std::ofstream(run.Path(std::string(kInfobase) + "/sim-lock.txt"), std::ios::binary)
+            << platform::Cp1251ToUtf8(strCode) << "\r\n";
+        std::map<std::string, std::string> values = ServerSettings(run, "011111");
+        values["c_report"] = "report.xml";
+        if (bWithCode)
+            values["c_uc"] = strCode;
+        run.WriteProject("x.ini", values, {Task()});
+
+        const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+        const std::string strLog = run.Bytes("Zarnell.txt");
+        EXPECT_EQ(result.nExitCode, bWithCode ? 0 : 1) << platform::Cp1251ToUtf8(strLog);
+        if (!bWithCode)
+            EXPECT_TRUE(Holds(strLog, "Начало сеанса с информационной базой запрещено.")) << platform::Cp1251ToUtf8(strLog);
+        for (const std::string& strLeft : {strLog, platform::Utf8ToCp1251(run.Bytes("report.xml")), result.strStderr,
+                                           result.strStdout})
+            EXPECT_FALSE(Holds(strLeft, strCode)) << platform::Cp1251ToUtf8(strLeft);
+    }
+}
+
+// A /DumpIB that hangs is ended by n_timeout like every Designer run; nothing was loaded.
+TEST_P(E2eServerTest, AHangingDumpIsEndedByTheTimeLimit)
+{
+    CE2eRun run(GetParam(), "server-hang");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CVariable hang("ZARNELL_SIM_HANG", "DumpIB");
+    std::map<std::string, std::string> values = ServerSettings(run, "011111");
+    values["n_timeout"] = "3";
+    run.WriteProject("x.ini", values, {Task()});
+    const std::string strBefore = run.Bytes(std::string(kInfobase) + "/1Cv8.1CD");
+
+    const auto tStart = std::chrono::steady_clock::now();
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"}, 120);
+    EXPECT_FALSE(result.bTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(60));
+    EXPECT_EQ(result.nExitCode, 1);
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(Holds(strLog, "Конфигуратор не завершился за 3 сек. (параметр n_timeout) и остановлен:"))
+        << platform::Cp1251ToUtf8(strLog);
+    EXPECT_TRUE(Holds(strLog, "Информационная база не изменена, восстановление конфигурации не требуется."))
+        << platform::Cp1251ToUtf8(strLog);
+    EXPECT_EQ(run.Bytes(std::string(kInfobase) + "/1Cv8.1CD"), strBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, E2eServerTest, ::testing::Values(Flavour::Native, Flavour::Wine),
+                         [](const ::testing::TestParamInfo<Flavour>& flavour) { return FlavourName(flavour.param); });
+
+}  // namespace
+}  // namespace e2e
