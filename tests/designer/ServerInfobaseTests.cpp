@@ -13,22 +13,29 @@ using testsupport::Utf8;
 
 namespace {
 
-const char kServer[] = "Srvr=\"app01:1541\";Ref=\"trade\";";
 
 class ServerInfobaseTest : public designertest::DesignerTest {
 protected:
     void SetUp() override
     {
         DesignerTest::SetUp();
-        m_dlg.c_path_1cd = kServer;
+        // An infobase of its own for each test folder: the run lock of a server infobase is shared by
+        // every process on the machine, and the tests of several processes run at once.
+        const std::string strStart = m_dlg.m_strStartDir;
+        m_strBase = "trade-" + strStart.substr(strStart.find_last_of("\\/") + 1);
+        m_strServer = "Srvr=\"app01:1541\";Ref=\"" + m_strBase + "\";";
+        m_dlg.c_path_1cd = m_strServer;
     }
-    std::string DtCopy() const { return m_dlg.m_strStartDir + "\\app01_1541_trade.dt"; }
+    std::string DtCopy() const { return m_dlg.m_strStartDir + "\\app01_1541_" + m_strBase + ".dt"; }
     std::string DtArg() const { return platform::SystemPathForm(DtCopy()); }
     std::string ShownBase(const std::string& strCode = "") const
     {
-        return "\"" + m_dlg.c_path_exe + "\" DESIGNER /S\"app01:1541\\trade\" /N\"Администратор\" /P\"****\"" +
+        return "\"" + m_dlg.c_path_exe + "\" DESIGNER /S\"app01:1541\\" + m_strBase + "\" /N\"Администратор\" /P\"****\"" +
                (strCode.empty() ? "" : " /UC\"****\"");
     }
+
+    std::string m_strBase;
+    std::string m_strServer;
 };
 
 TEST_F(ServerInfobaseTest, JobsAddressTheServerAndMaskThePermissionCode)
@@ -36,7 +43,7 @@ TEST_F(ServerInfobaseTest, JobsAddressTheServerAndMaskThePermissionCode)
     m_dlg.c_uc = "код-123";
     m_dlg.JobCheckModules();
     // The copy comes first (the stub writes no answer, so it fails and the job never runs).
-    EXPECT_EQ(Calls(), "DESIGNER|/Sapp01:1541\\trade|/NАдминистратор|/P" + std::string(kPassword) +
+    EXPECT_EQ(Calls(), "DESIGNER|/Sapp01:1541\\" + m_strBase + "|/NАдминистратор|/P" + std::string(kPassword) +
                            "|/UCкод-123|/OutDumpIB.txt|/DumpIB|" + DtArg() + "\n")
         << Utf8(Calls());
     const std::string strBoxes = AllBoxTexts();
@@ -77,7 +84,7 @@ TEST_F(ServerInfobaseTest, AFailedDumpIsAFailedCopyWithTheDesignersWords)
     EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
     EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
     // The Designer's lines as every verdict shows them, in lower case.
-    EXPECT_EQ(strError, "Ошибка создания резервной копии базы:\napp01:1541\\trade\n"
+    EXPECT_EQ(strError, "Ошибка создания резервной копии базы:\napp01:1541\\" + m_strBase + "\n"
                         "ошибка исключительной блокировки информационной базы.\nсеанс 3: иванов\n")
         << Utf8(strError);
 }
@@ -101,19 +108,19 @@ TEST_F(ServerInfobaseTest, TheUpdateEndsTheSessionsOnlyWhereAsked)
 TEST_F(ServerInfobaseTest, SettingsThatCannotReachTheDesignerWholeAreRefused)
 {
     const struct {
-        const char* pszInfobase;
+        std::string strInfobase;
         const char* pszCode;
         int nTerminate;
         const char* pszMessage;
     } aCases[] = {
         {"Srvr=app01;", "", 0, "Неверная строка соединения в параметре c_path_1cd: нет ключа Ref\n"},
         {"Srvr=\"a\"\"b\";Ref=c;", "", 0, "Неверная строка соединения в параметре c_path_1cd: недопустимый символ в значении srvr\n"},
-        {kServer, "a\"b", 0, "Недопустимый символ \" в параметре c_uc\n"},
-        {kServer, "", -1, "Недопустимое значение параметра b_terminate (допустимы 0 и 1)\n"},
+        {m_strServer, "a\"b", 0, "Недопустимый символ \" в параметре c_uc\n"},
+        {m_strServer, "", -1, "Недопустимое значение параметра b_terminate (допустимы 0 и 1)\n"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszMessage);
-        m_dlg.c_path_1cd = c.pszInfobase;
+        m_dlg.c_path_1cd = c.strInfobase;
         m_dlg.c_uc = c.pszCode;
         m_dlg.b_terminate = c.nTerminate;
         ClearCalls();
