@@ -60,7 +60,9 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
             return true;
         // Both copies go through a temporary file that replaces the target when complete: a copy cut
         // short would be taken for the infobase, or copied over the only good copy by the next run.
-        if (platform::CopyFileReplacing(strInfobase, strCopy)) {
+        // The copy is the program's own file, as private as the infobase: a link of its name is
+        // replaced as a link, never followed.
+        if (platform::CopyFileReplacing(strInfobase, strCopy, platform::NameRule::OwnEntry)) {
             strCopyMade = strCopy;
             if (ctx.run.m_bJobOk)
                 ctx.reporter.WriteLog("Создана резервная копия базы:\n" + strCopyMade + "\n");
