@@ -64,7 +64,10 @@ bool WriteWholeFile(const std::string& strPath, const std::string& strBytes, Nam
 // left cut short.
 bool CopyFile(const std::string& strFrom, const std::string& strTo);
 
-// Removes a file. Fails on a directory and on a file that does not exist.
+// Removes a file: the entry of that name, a link itself and never the file it leads to (Win32 moves a
+// file of its own over the name and removes that, since Wine's DeleteFileW removes what a host's link
+// leads to). Fails on a directory, on a file that does not exist, and on Windows on a read-only file
+// and on one another program holds open without sharing.
 bool DeleteFile(const std::string& strPath);
 
 // Renames a file. Fails when the target exists (also on POSIX, whose rename would replace it).

@@ -4,13 +4,73 @@
 #include <io.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/OwnEntry.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
+
+HANDLE CreateOwnEntry(const std::wstring& strPath, DWORD dwAccess, DWORD dwShare)
+{
+    std::wstring strFull(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD dwLength = ::GetFullPathNameW(strPath.c_str(), static_cast<DWORD>(strFull.size()), &strFull[0], nullptr);
+        if (dwLength == 0)
+            return INVALID_HANDLE_VALUE;
+        if (dwLength < strFull.size()) {
+            strFull.resize(dwLength);
+            break;
+        }
+        strFull.assign(dwLength + 1, L'\0');
+    }
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        const std::wstring strNew = strFull + L".tmp" + (nTry == 0 ? std::wstring() : std::to_wstring(nTry));
+        HANDLE hFile = ::CreateFileW(strNew.c_str(), dwAccess | DELETE, dwShare, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hFile == INVALID_HANDLE_VALUE) {
+            const DWORD dwError = ::GetLastError();
+            if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS)
+                continue;
+            return hFile;
+        }
+        const DWORD dwNameBytes = static_cast<DWORD>(strFull.size() * sizeof(wchar_t));
+        std::vector<unsigned char> info(sizeof(FILE_RENAME_INFO) + dwNameBytes);
+        FILE_RENAME_INFO* pRename = reinterpret_cast<FILE_RENAME_INFO*>(info.data());
+        pRename->ReplaceIfExists = TRUE;
+        pRename->RootDirectory = nullptr;
+        pRename->FileNameLength = dwNameBytes;
+        std::memcpy(pRename->FileName, strFull.c_str(), dwNameBytes);
+        if (::SetFileInformationByHandle(hFile, FileRenameInfo, pRename, static_cast<DWORD>(info.size())))
+            return hFile;
+        const DWORD dwError = ::GetLastError();
+        // Its one member is named by the macro DeleteFile, which windows.h defined; set it in order.
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        ::SetFileInformationByHandle(hFile, FileDispositionInfo, &dispose, sizeof dispose);
+        ::CloseHandle(hFile);
+        ::SetLastError(dwError);
+        return INVALID_HANDLE_VALUE;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool RemoveOwnEntry(const std::wstring& strPath)
+{
+    HANDLE hFile = CreateOwnEntry(strPath, GENERIC_WRITE, 0);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    const bool bRemoved = ::SetFileInformationByHandle(hFile, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;
+    const DWORD dwError = ::GetLastError();
+    ::CloseHandle(hFile);
+    ::SetLastError(dwError);
+    return bRemoved;
+}
 
 namespace {
 
@@ -46,6 +106,7 @@ HANDLE Refuse(HANDLE hFile, DWORD dwError)
     return INVALID_HANDLE_VALUE;
 }
 
+
 // The handle OpenFile gives a stream: a disk file that is not a folder, never a device, a pipe or a
 // console; the program's own file never through a link (FILE_FLAG_OPEN_REPARSE_POINT opens a link as
 // itself, and its attributes tell it). "w" empties the file only once all of that is known.
@@ -69,27 +130,22 @@ HANDLE OpenHandle(const std::wstring& strPath, const char* pszMode, ShareMode sh
     const DWORD dwFound = ::GetFileAttributesW(strPath.c_str());
     if (dwFound != INVALID_FILE_ATTRIBUTES && (dwFound & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Refuse(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
+    const DWORD dwShare = share == ShareMode::Exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE hFile = INVALID_HANDLE_VALUE;
     if (bOwn && pszMode[0] == 'w') {
-        // The program's own file is made anew: whatever entry has the name (a file, a link of any
-        // kind, also one the system does not report as a link, as Wine does not its host's) goes,
-        // never what it leads to. A file another program holds without sharing stays, and the open
-        // fails, as it would have.
-        if (!::DeleteFileW(strPath.c_str())) {
-            const DWORD dwError = ::GetLastError();
-            if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PATH_NOT_FOUND)
-                return INVALID_HANDLE_VALUE;
-        }
-        dwDisposition = CREATE_NEW;
+        hFile = CreateOwnEntry(strPath, dwAccess, dwShare);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return hFile;
     } else if (bOwn && dwFound != INVALID_FILE_ATTRIBUTES && (dwFound & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return Refuse(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
-    } else if (bOwn && bWriting && dwFound == INVALID_FILE_ATTRIBUTES) {
-        dwDisposition = CREATE_NEW;
+    } else {
+        if (bOwn && bWriting && dwFound == INVALID_FILE_ATTRIBUTES)
+            dwDisposition = CREATE_NEW;
+        hFile = ::CreateFileW(strPath.c_str(), dwAccess, dwShare, nullptr, dwDisposition,
+                              FILE_ATTRIBUTE_NORMAL | (bOwn ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return hFile;
     }
-    const DWORD dwShare = share == ShareMode::Exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), dwAccess, dwShare, nullptr, dwDisposition,
-                                 FILE_ATTRIBUTE_NORMAL | (bOwn ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return hFile;
     if (::GetFileType(hFile) != FILE_TYPE_DISK)
         return Refuse(hFile, ERROR_ACCESS_DENIED);
     BY_HANDLE_FILE_INFORMATION info{};
@@ -168,7 +224,19 @@ bool DeleteFile(const std::string& strPath)
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    return ::DeleteFileW(Wide(strPath).c_str()) != FALSE;
+    // Removed as an entry: DeleteFileW itself would do so on Windows, but under Wine it removes the
+    // file that a host's link of that name leads to.
+    const std::wstring strWide = Wide(strPath);
+    const DWORD dwAttributes = ::GetFileAttributesW(strWide.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return ::DeleteFileW(strWide.c_str()) != FALSE;
+    return RemoveOwnEntry(strWide);
 }
 
 bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause)

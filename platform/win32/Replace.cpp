@@ -11,6 +11,7 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/OwnEntry.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
@@ -108,8 +109,9 @@ std::wstring TemporaryName(const std::wstring& strTarget, int nTry)
 }
 
 // Removes the temporary files of a target that a killed replacement left. A live replacement holds
-// its file open shared with nobody, so the system refuses to delete it; a stale one goes. A folder or
-// a link of such a name is left alone.
+// its file open shared with nobody, so the system refuses to replace or delete it; a stale one goes,
+// removed as an entry (a link of such a name would be removed itself, never what it leads to). A
+// folder, a link the system reports as one, or a read-only file of such a name is left alone.
 void RemoveStaleTemporaries(const std::wstring& strTarget)
 {
     for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
@@ -118,7 +120,7 @@ void RemoveStaleTemporaries(const std::wstring& strTarget)
         if (dwAttributes == INVALID_FILE_ATTRIBUTES ||
             (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0)
             continue;
-        ::DeleteFileW(strName.c_str());
+        RemoveOwnEntry(strName);
     }
 }
 
