@@ -83,24 +83,21 @@ int OpenDescriptor(const std::string& strNative, const char* pszMode, ShareMode 
     case 'a': nFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return -1;
     }
-    // A look before the open keeps devices and FIFOs from being opened at all; the descriptor's own
-    // fstat below is what decides, whatever changed in between.
+    // The program's own name is looked at first, without following it: a link there goes (for "w")
+    // or is refused. What the name is otherwise is told by the descriptor alone.
     struct stat entry {};
-    if ((bOwn ? lstat(strNative.c_str(), &entry) : stat(strNative.c_str(), &entry)) == 0) {
+    if (bOwn && lstat(strNative.c_str(), &entry) == 0) {
         const bool bLink = S_ISLNK(entry.st_mode) || (S_ISREG(entry.st_mode) && entry.st_nlink > 1);
-        if (bOwn && bLink && pszMode[0] == 'w') {
+        if (bLink && pszMode[0] == 'w') {
             // The program's own file under a name that leads elsewhere: the link goes, not its target.
             if (unlink(strNative.c_str()) != 0 && errno != ENOENT)
                 return -1;
             nFlags |= O_EXCL;
-        } else if (bOwn && bLink) {
+        } else if (bLink) {
             errno = ELOOP;
             return -1;
-        } else if (!S_ISREG(entry.st_mode)) {
-            errno = S_ISDIR(entry.st_mode) ? EISDIR : (S_ISLNK(entry.st_mode) ? ELOOP : ENXIO);
-            return -1;
         }
-    } else if (errno != ENOENT) {
+    } else if (bOwn && errno != ENOENT) {
         return -1;
     } else if (bOwn && bWriting) {
         nFlags |= O_EXCL;

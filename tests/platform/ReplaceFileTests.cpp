@@ -19,6 +19,7 @@
 #else
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "platform/posix/NativePath.h"
@@ -412,11 +413,16 @@ public:
         action.sa_handler = [](int) {};
         sigemptyset(&action.sa_mask);
         sigaction(SIGALRM, &action, &m_previous);
-        alarm(nSeconds);
+        // Then every half second, so that each of several calls that block is interrupted in turn.
+        itimerval timer{};
+        timer.it_value.tv_sec = static_cast<time_t>(nSeconds);
+        timer.it_interval.tv_usec = 500000;
+        setitimer(ITIMER_REAL, &timer, nullptr);
     }
     ~CDeadline()
     {
-        alarm(0);
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
         sigaction(SIGALRM, &m_previous, nullptr);
     }
     double Seconds() const
