@@ -92,8 +92,8 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo);
 // bytes are on disk first.
 //  - Temporary files of the same target that no live replacement holds (a killed run's) are removed
 //    first: each regular file of those names that can be locked (POSIX: of this user, or any for
-//    root) or deleted (Win32: no open handle keeps it) goes; one a live replacement writes stays, as
-//    does a link of such a name.
+//    root) or replaced (Win32: no open handle keeps it) goes, removed as an entry; one a live
+//    replacement writes stays. A link of such a name is never followed (POSIX leaves it).
 //  - rule FollowLinks: a link is followed, the file it leads to is replaced and the link stays a link.
 //    rule OwnEntry: the entry of that name is replaced, a link as a link, never followed.
 //  - Permissions. A file that FollowLinks replaces keeps its own (POSIX mode bits, and owner and group
