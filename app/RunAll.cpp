@@ -103,7 +103,9 @@ std::string ReportPath(const JobContext& ctx)
 bool WriteReport(const JobContext& ctx, RunLog& log, const RunReport& report)
 {
     const std::string strPath = ReportPath(ctx);
-    if (platform::WriteFileReplacing(strPath, JunitXml(report, {ctx.settings.c_pasw, ctx.settings.c_uc})))
+    // The report is the program's own file: a link of its name is replaced, never written through.
+    if (platform::WriteFileReplacing(strPath, JunitXml(report, {ctx.settings.c_pasw, ctx.settings.c_uc}),
+                                     platform::NameRule::OwnEntry))
         return true;
     log.Write("\nОшибка записи отчета \"" + strPath + "\" (параметр c_report)!\n");
     return false;

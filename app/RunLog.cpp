@@ -6,8 +6,9 @@ bool RunLog::Open(const std::string& strFileName)
 {
     Close();
     // No sharing while the run writes: an editor holding the log open makes Open fail, which the
-    // pipeline reports before it touches the infobase.
-    m_file = platform::OpenFile(strFileName, "wb", platform::ShareMode::Exclusive);
+    // pipeline reports before it touches the infobase. The log is the program's own file: a link of
+    // its name is replaced, never written through, and a FIFO of its name is refused, not waited on.
+    m_file = platform::OpenFile(strFileName, "wb", platform::ShareMode::Exclusive, platform::NameRule::OwnEntry);
     m_strWritten.clear();
     return m_file != nullptr;
 }

@@ -94,7 +94,9 @@ bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
     auto Copy = [&](bool bToCopy) {
         if (infobase.CopiedByDesigner())
             return DesignerCopy(ctx, bToCopy, strCopy, strDetail);
-        return bToCopy ? platform::CopyFileReplacing(infobase.DatabaseFile(), strCopy)
+        // The copy is the program's own file, as private as the infobase: a link of its name is
+        // replaced as a link, never followed. The infobase put back is the user's: a link is followed.
+        return bToCopy ? platform::CopyFileReplacing(infobase.DatabaseFile(), strCopy, platform::NameRule::OwnEntry)
                        : platform::CopyFileReplacing(strCopy, infobase.DatabaseFile());
     };
     // Only the copy this run made counts: a file of that name left by an earlier run, or the copy

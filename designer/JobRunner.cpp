@@ -82,7 +82,9 @@ std::string DesignerEndFailure(const JobContext& ctx, const platform::ProcessEnd
 bool ReadResultFile(const JobContext& ctx, const std::string& strName, std::string& strText)
 {
     std::string strBytes;
-    if (!platform::ReadWholeFile(strName, strBytes)) {
+    // Removed before the Designer ran, the result file is the Designer's answer to this run alone:
+    // a link or a FIFO of its name is no answer, and is refused instead of read or waited on.
+    if (!platform::ReadWholeFile(strName, strBytes, platform::NameRule::OwnEntry)) {
         strText = "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine;
         return false;
     }

@@ -32,7 +32,7 @@ bool RecordPendingUpdate(const JobContext& ctx)
         "Конфигурация загружена, конфигурация базы данных еще не обновлена.\r\n"
         "Запуск: " + ctx.run.m_strStartDir + ", проект " + ctx.run.m_strProjectFile + ", " +
         platform::FormatLocalTime(platform::CalendarSeconds(), "%Y-%m-%d %H:%M:%S") + "\r\n";
-    return platform::WriteFileReplacing(strRecord, strText);
+    return platform::WriteFileReplacing(strRecord, strText, platform::NameRule::OwnEntry);
 }
 
 bool ClearPendingUpdate(const ProjectSettings& settings)

@@ -211,7 +211,7 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     // The load copy is what job 3 loads; one cut short by a kill would be loaded as it is, since the
     // next run finds the fingerprint in the module and does not make it again.
     const std::string strLoadCopy = LoadCopyName(strModule);
-    if (!platform::CopyFileReplacing(strModule, strLoadCopy)) {
+    if (!platform::CopyFileReplacing(strModule, strLoadCopy, platform::NameRule::OwnEntry)) {
         report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
         return;
     }

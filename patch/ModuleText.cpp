@@ -503,7 +503,9 @@ CModuleWriter::~CModuleWriter() = default;
 
 bool CModuleWriter::Create(const std::string& strPath)
 {
-    m_file = platform::OpenFile(strPath, "wb");
+    // The new text is the program's own file: a link of its name is replaced, never written through,
+    // and a FIFO or a device of its name is refused instead of waited on.
+    m_file = platform::OpenFile(strPath, "wb", platform::ShareMode::Shared, platform::NameRule::OwnEntry);
     if (!m_file)
         return false;
     std::setvbuf(m_file.get(), nullptr, _IOFBF, 1 << 16);
@@ -559,8 +561,7 @@ bool CModuleWriter::Close()
     Flush();
     if (!m_file)
         return false;
-    std::FILE* pFile = m_file.release();
-    if (std::fclose(pFile) != 0)
+    if (!platform::CloseFile(m_file.release()))
         m_bFailed = true;
     return !m_bFailed;
 }

@@ -53,6 +53,8 @@ const char* OperationName(Operation op)
     case Operation::Copy: return "Copy";
     case Operation::SetCurrentDir: return "SetCurrentDir";
     case Operation::Lock: return "Lock";
+    case Operation::Sync: return "Sync";
+    case Operation::Close: return "Close";
     case Operation::Count: break;
     }
     return "?";
@@ -163,6 +165,15 @@ bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile)
 bool WriteChunk(const std::string& strBytes, std::FILE* pFile)
 {
     return WriteChunk(strBytes.data(), strBytes.size(), pFile);
+}
+
+bool CloseFile(std::FILE* pFile)
+{
+    if (pFile == nullptr)
+        return false;
+    const bool bInjected = faults::ShouldFail(Operation::Close);
+    const bool bClosed = std::fclose(pFile) == 0;
+    return bClosed && !bInjected;
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@ enum class Operation {
     Copy,         // CopyFile
     SetCurrentDir,// SetCurrentDirectory
     Lock,         // CNamedLock::Acquire
+    Sync,         // putting a written file on disk (through SyncFile below)
+    Close,        // closing a written file whose result counts (through CloseFile below)
     Count
 };
 
@@ -66,6 +68,13 @@ bool ShouldFail(Operation op);
 std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile);
 bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile);
 bool WriteChunk(const std::string& strBytes, std::FILE* pFile);
+// Putting a written file on disk and closing it go through these two, so that the results of fsync and
+// fclose (FlushFileBuffers and the close of the handle on Windows) can be made to fail too.
+// SyncFile flushes the stream and then the system's buffers (POSIX fsync, Win32 FlushFileBuffers);
+// false when either fails. CloseFile closes the stream, false for a null one;
+// an injected failure closes it all the same, as a failed fclose does, and reports false.
+bool SyncFile(std::FILE* pFile);
+bool CloseFile(std::FILE* pFile);
 // Copies the rest of pFrom to pTo through the two above, so that a copy can also fail half way, as
 // it does when the disk fills up. False when a read or a write failed.
 bool CopyChunks(std::FILE* pFrom, std::FILE* pTo);

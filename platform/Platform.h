@@ -25,23 +25,49 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 enum class ShareMode { Shared, Exclusive };
 
-// Opens a file in binary stdio mode ("rb", "wb", "ab", ...; a "t" is ignored: no line-end
-// translation ever happens here). Exclusive: while open, no other program may open the file
-// (Win32 share mode none). POSIX has no share modes: there the file is locked (flock) before "w"
-// empties it, so a second exclusive open fails and leaves the file as it is, while opens that
-// take no lock still succeed. Null on failure.
-FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share = ShareMode::Shared);
+// What a name that already stands for something gets when the program opens, writes or replaces it.
+//  - FollowLinks: the user's own files (the project file, the infobase put back from its copy, a
+//    module read). A link is followed: the file it leads to is read, written or replaced, the link
+//    stays a link.
+//  - OwnEntry: the files the program makes for itself (the run log, a module's new text, backup and
+//    load copies, the copy of the infobase, the result files it reads). Only the entry of that name
+//    counts: a link there (symbolic, or a file with other names besides, a hard link) is replaced as
+//    an entry, never followed, and the file it leads to is never read or written. Reading refuses a
+//    symbolic link.
+// Either way, only a regular file is ever read or written: a folder, a FIFO, a device or a socket of
+// that name is refused without waiting on it.
+enum class NameRule { FollowLinks, OwnEntry };
 
-// Whole-file helpers over OpenFile. ReadWholeFile leaves strBytes empty on failure.
-bool ReadWholeFile(const std::string& strPath, std::string& strBytes);
-bool WriteWholeFile(const std::string& strPath, const std::string& strBytes);
+// Opens a file in binary stdio mode ("rb", "wb", "ab", ...; a "t" is ignored: no line-end
+// translation ever happens here). Nothing it opens can block it: the name is opened non-blocking
+// (POSIX O_NONBLOCK, cleared once open) and refused unless the opened file is a regular one (POSIX
+// fstat; Win32 a disk file that is not a folder), in every mode, before "w" empties anything.
+// Exclusive: while open, no other program may open the file (Win32 share mode none). POSIX has no
+// share modes: there the file is locked (flock) before "w" empties it, so a second exclusive open
+// fails and leaves the file as it is, while opens that take no lock still succeed.
+// OwnEntry: reading refuses a symbolic link. "w" creates a missing name exclusively (O_EXCL,
+// CREATE_NEW); a link of that name is removed (the link, never its target) and the file created
+// exclusively in its place; a regular file of one name is emptied (POSIX), or removed and made anew
+// (Win32, which so also removes a link the system does not report as one, as Wine does not report
+// its host's links; a file held open without sharing stays and the open fails). "a" refuses a link.
+// Null on failure.
+FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share = ShareMode::Shared,
+                 NameRule rule = NameRule::FollowLinks);
+
+// Whole-file helpers over OpenFile. ReadWholeFile leaves strBytes empty on failure. WriteWholeFile
+// counts its close for the test seam (Close), whose result it reports.
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes, NameRule rule = NameRule::FollowLinks);
+bool WriteWholeFile(const std::string& strPath, const std::string& strBytes, NameRule rule = NameRule::FollowLinks);
 
 // Copies a file; an existing target is overwritten. False when the source is missing or the target
 // cannot be written; a target that was opened but could not be written whole is removed, never
 // left cut short.
 bool CopyFile(const std::string& strFrom, const std::string& strTo);
 
-// Removes a file. Fails on a directory and on a file that does not exist.
+// Removes a file: the entry of that name, a link itself and never the file it leads to (Win32 moves a
+// file of its own over the name and removes that, since Wine's DeleteFileW removes what a host's link
+// leads to). Fails on a directory, on a file that does not exist, and on Windows on a read-only file
+// and on one another program holds open without sharing.
 bool DeleteFile(const std::string& strPath);
 
 // Renames a file. Fails when the target exists (also on POSIX, whose rename would replace it).
@@ -51,27 +77,43 @@ bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause
 
 // Gives strFrom the name strTo in one step, replacing a file of that name: whoever opens strTo sees
 // the old file or the new one, never a mix, and the new content is on disk before the name moves
-// (Win32 MoveFileExW with replace and write-through; POSIX fsync and rename). False when it cannot be
-// done; both files are then as they were. Counts as a rename for the test seam of Faults.h.
+// (POSIX fsync of strFrom, then rename; Win32 FlushFileBuffers, then MoveFileExW with replace and
+// write-through). strFrom must be a regular file. False when it cannot be done; both files are then
+// as they were. For the test seam of Faults.h the sync counts as Sync, the move as Rename, in that
+// order.
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo);
 
 // Replacing a file in one step. The new bytes go into a temporary file created exclusively beside the
-// target (never through a file or link already there under that name), readable and writable by the
-// owner only until it is complete; it then takes the target's name in one step (POSIX rename; Win32
-// ReplaceFileW, or MoveFileExW with write-through for a new file), so whoever opens the target sees
-// the old file whole or the new one whole, never a mix, and the new bytes are on disk first.
-//  - A link is followed: the file it leads to is replaced, the link stays a link.
-//  - The new file takes the permissions of the one it replaces (POSIX mode bits, and owner and group
-//    where the process may set them; Win32 attributes and security, kept by ReplaceFileW). A new file
-//    gets what a file created there normally gets.
-//  - A target that is not a regular file, or that cannot be written (no write permission on POSIX,
-//    for root no write bit at all; the read-only attribute on Windows), is refused.
+// target (name + ".tmp", or ".tmp1" ... ".tmp99" when that name is taken; never through a file or link
+// already there under that name), readable and writable by the owner only until it is complete and
+// locked while it is written (POSIX flock; Win32 a handle shared with nobody). It then takes the
+// target's name in one step (POSIX rename; Win32 ReplaceFileW, or MoveFileExW with write-through), so
+// whoever opens the target sees the old file whole or the new one whole, never a mix, and the new
+// bytes are on disk first.
+//  - Temporary files of the same target that no live replacement holds (a killed run's) are removed
+//    first: each regular file of those names that can be locked (POSIX: of this user, or any for
+//    root) or replaced (Win32: no open handle keeps it) goes, removed as an entry; one a live
+//    replacement writes stays. A link of such a name is never followed (POSIX leaves it).
+//  - rule FollowLinks: a link is followed, the file it leads to is replaced and the link stays a link.
+//    rule OwnEntry: the entry of that name is replaced, a link as a link, never followed.
+//  - Permissions. A file that FollowLinks replaces keeps its own (POSIX mode bits, and owner and group
+//    where the process may set them, as root may; Win32 attributes and security, kept by
+//    ReplaceFileW). A copy otherwise takes those of its source (POSIX the mode bits without set-id
+//    bits, and for root owner and group; Win32 the source's DACL, protected from inheritance), so a
+//    copy of a file readable by its owner alone is readable by its owner alone. A write otherwise gets
+//    what a file created there normally gets.
+//  - FollowLinks refuses a target that is not a regular file, or that cannot be written (no write
+//    permission on POSIX, for root no write bit at all; the read-only attribute on Windows). OwnEntry
+//    refuses an entry that is neither a regular file nor a link (a folder, a FIFO, a device); the
+//    program's own file is replaced whatever its permissions, as the folder allows.
+//  - The source of a copy must be a regular file; it is opened non-blocking, so a FIFO is refused.
 //  - False on every failure; the target is then as it was and the temporary file is gone.
 // For the test seam of Faults.h: creating the temporary file counts as Create, each chunk written as
-// Write, the final step as Rename; CopyFileReplacing counts as Copy when it starts and reads its
-// source through ReadChunk.
-bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes);
-bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo);
+// Write, putting it on disk as Sync, closing it as Close, the final step as Rename, in that order;
+// CopyFileReplacing counts as Copy when it starts and reads its source through ReadChunk.
+bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes,
+                        NameRule rule = NameRule::FollowLinks);
+bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule = NameRule::FollowLinks);
 
 // What a name stands for, links followed.
 enum class FileKind { Missing, Regular, Directory, Other };

@@ -3,10 +3,10 @@
 
 namespace platform {
 
-bool ReadWholeFile(const std::string& strPath, std::string& strBytes)
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes, NameRule rule)
 {
     strBytes.clear();
-    FilePtr pFile = OpenFile(strPath, "rb");
+    FilePtr pFile = OpenFile(strPath, "rb", ShareMode::Shared, rule);
     if (!pFile)
         return false;
     std::string strRead;
@@ -36,15 +36,15 @@ bool CopyChunks(std::FILE* pFrom, std::FILE* pTo)
     }
 }
 
-bool WriteWholeFile(const std::string& strPath, const std::string& strBytes)
+bool WriteWholeFile(const std::string& strPath, const std::string& strBytes, NameRule rule)
 {
-    FilePtr pFile = OpenFile(strPath, "wb");
+    FilePtr pFile = OpenFile(strPath, "wb", ShareMode::Shared, rule);
     if (!pFile)
         return false;
     bool bOk = WriteChunk(strBytes, pFile.get());
     bOk = std::fflush(pFile.get()) == 0 && bOk;
     // The closing flush is the last chance to learn of a full disk, so its result counts.
-    return std::fclose(pFile.release()) == 0 && bOk;
+    return CloseFile(pFile.release()) && bOk;
 }
 
 }  // namespace platform

@@ -17,7 +17,7 @@ bool KeepUnreadableProject(const std::string& strPath)
 {
     std::string strBytes;
     if (platform::ReadWholeFile(strPath, strBytes) && !strBytes.empty())
-        return platform::CopyFileReplacing(strPath, strPath + "0");
+        return platform::CopyFileReplacing(strPath, strPath + "0", platform::NameRule::OwnEntry);
     return true;
 }
 

@@ -46,55 +46,81 @@ int CauseOfErrno(int nError)
     }
 }
 
-// Mode without the text flag (there is no line-end translation here), with close-on-exec so that
-// the processes we start do not inherit our files.
-std::string NativeMode(const char* pszMode)
+// The stdio mode fdopen gets for an open descriptor: the first letter and a "+", nothing else.
+std::string StreamMode(const char* pszMode, bool bPlus)
 {
-    std::string strMode;
-    for (const char* p = pszMode; *p != '\0'; ++p) {
-        if (*p != 't')
-            strMode += *p;
-    }
-#ifdef __GLIBC__
-    strMode += 'e';
-#endif
+    std::string strMode(1, pszMode[0]);
+    if (bPlus)
+        strMode += '+';
     return strMode;
 }
 
-// The exclusive open of POSIX: an advisory lock of the whole file (flock), taken before "w"
-// empties it, so a second exclusive open (another run of the program in the same folder) fails
-// and leaves the first one's file as it is. The lock belongs to this open file alone and goes with
-// it; the processes we start do not inherit it (close-on-exec). Programs that take no lock are not
-// kept out: POSIX has nothing like the Win32 share modes.
-FilePtr OpenLocked(const std::string& strNativePath, const char* pszMode)
+int CloseKeepingErrno(int nFd, int nError)
+{
+    close(nFd);
+    errno = nError;
+    return -1;
+}
+
+// The descriptor OpenFile gives a stream. Opened non-blocking, so that a FIFO of that name is neither
+// waited on for its other end nor read from, and taken only when fstat shows a regular file; then
+// blocking again, locked (flock) when exclusive, and emptied for "w" only after all of that.
+//
+// The exclusive open of POSIX: an advisory lock of the whole file (flock), taken before "w" empties
+// it, so a second exclusive open (another run of the program in the same folder) fails and leaves
+// the first one's file as it is. The lock belongs to this open file alone and goes with it; the
+// processes we start do not inherit it (close-on-exec). Programs that take no lock are not kept out:
+// POSIX has nothing like the Win32 share modes.
+int OpenDescriptor(const std::string& strNative, const char* pszMode, ShareMode share, NameRule rule)
 {
     const bool bPlus = std::strchr(pszMode, '+') != nullptr;
-    int nFlags = O_CLOEXEC;
+    const bool bWriting = pszMode[0] != 'r';
+    const bool bOwn = rule == NameRule::OwnEntry;
+    int nFlags = O_CLOEXEC | O_NONBLOCK | (bOwn ? O_NOFOLLOW : 0);
     switch (pszMode[0]) {
     case 'r': nFlags |= bPlus ? O_RDWR : O_RDONLY; break;
     case 'w': nFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT; break;
     case 'a': nFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return FilePtr();
+    default: errno = EINVAL; return -1;
     }
-    const int nFd = open(strNativePath.c_str(), nFlags, 0666);
+    // The program's own name is looked at first, without following it: a link there goes (for "w")
+    // or is refused. What the name is otherwise is told by the descriptor alone.
+    struct stat entry {};
+    if (bOwn && lstat(strNative.c_str(), &entry) == 0) {
+        const bool bLink = S_ISLNK(entry.st_mode) || (S_ISREG(entry.st_mode) && entry.st_nlink > 1);
+        if (bLink && pszMode[0] == 'w') {
+            // The program's own file under a name that leads elsewhere: the link goes, not its target.
+            if (unlink(strNative.c_str()) != 0 && errno != ENOENT)
+                return -1;
+            nFlags |= O_EXCL;
+        } else if (bLink) {
+            errno = ELOOP;
+            return -1;
+        }
+    } else if (bOwn && errno != ENOENT) {
+        return -1;
+    } else if (bOwn && bWriting) {
+        nFlags |= O_EXCL;
+    }
+    const int nFd = open(strNative.c_str(), nFlags, 0666);
     if (nFd < 0)
-        return FilePtr();
-    if (flock(nFd, LOCK_EX | LOCK_NB) != 0 || (pszMode[0] == 'w' && ftruncate(nFd, 0) != 0)) {
-        const int nError = errno;
-        close(nFd);
-        errno = nError;
-        return FilePtr();
-    }
-    std::string strMode(1, pszMode[0]);
-    if (bPlus)
-        strMode += '+';
-    std::FILE* pFile = fdopen(nFd, strMode.c_str());
-    if (pFile == nullptr) {
-        const int nError = errno;
-        close(nFd);
-        errno = nError;
-    }
-    return FilePtr(pFile);
+        return -1;
+    struct stat opened {};
+    if (fstat(nFd, &opened) != 0)
+        return CloseKeepingErrno(nFd, errno);
+    if (!S_ISREG(opened.st_mode))
+        return CloseKeepingErrno(nFd, S_ISDIR(opened.st_mode) ? EISDIR : ENXIO);
+    // A second name made between the look and the open: never written through.
+    if (bOwn && bWriting && opened.st_nlink > 1)
+        return CloseKeepingErrno(nFd, EMLINK);
+    const int nStatus = fcntl(nFd, F_GETFL);
+    if (nStatus == -1 || fcntl(nFd, F_SETFL, nStatus & ~O_NONBLOCK) == -1)
+        return CloseKeepingErrno(nFd, errno);
+    if (share == ShareMode::Exclusive && flock(nFd, LOCK_EX | LOCK_NB) != 0)
+        return CloseKeepingErrno(nFd, errno);
+    if (pszMode[0] == 'w' && ftruncate(nFd, 0) != 0)
+        return CloseKeepingErrno(nFd, errno);
+    return nFd;
 }
 
 struct DirCloser {
@@ -135,45 +161,62 @@ int RenameNoReplace(const std::string& strFrom, const std::string& strTo)
 
 }  // namespace
 
-FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share)
+FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share, NameRule rule)
 {
     const bool bReading = pszMode[0] == 'r';
     if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create)) {
         errno = EACCES;
         return FilePtr();
     }
-    if (share == ShareMode::Exclusive)
-        return OpenLocked(NativePath(strPath), pszMode);
-    return FilePtr(std::fopen(NativePath(strPath).c_str(), NativeMode(pszMode).c_str()));
+    const int nFd = OpenDescriptor(NativePath(strPath), pszMode, share, rule);
+    if (nFd < 0)
+        return FilePtr();
+    std::FILE* pFile = fdopen(nFd, StreamMode(pszMode, std::strchr(pszMode, '+') != nullptr).c_str());
+    if (pFile == nullptr)
+        CloseKeepingErrno(nFd, errno);
+    return FilePtr(pFile);
 }
+
+namespace {
+
+// Streams of OpenDescriptor for the plain copy, which counts as Copy alone for the test seam.
+FilePtr OpenStream(const std::string& strPath, const char* pszMode)
+{
+    const int nFd = OpenDescriptor(NativePath(strPath), pszMode, ShareMode::Shared, NameRule::FollowLinks);
+    if (nFd < 0)
+        return FilePtr();
+    std::FILE* pFile = fdopen(nFd, pszMode);
+    if (pFile == nullptr)
+        CloseKeepingErrno(nFd, errno);
+    return FilePtr(pFile);
+}
+
+}  // namespace
 
 bool CopyFile(const std::string& strFrom, const std::string& strTo)
 {
     if (faults::ShouldFail(Operation::Copy))
         return false;
-    FilePtr pFrom(std::fopen(NativePath(strFrom).c_str(), "rbe"));
+    FilePtr pFrom(OpenStream(strFrom, "r"));
     if (!pFrom)
         return false;
     struct stat from {};
-    if (fstat(fileno(pFrom.get()), &from) != 0 || !S_ISREG(from.st_mode))
+    if (fstat(fileno(pFrom.get()), &from) != 0)
         return false;
     // Opening the target truncates it; when it is the source itself that would destroy the data.
     struct stat to {};
     if (stat(NativePath(strTo).c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino)
         return false;
-    FilePtr pTo(std::fopen(NativePath(strTo).c_str(), "wbe"));
+    // Only a regular file is opened as the target, so what is removed below is always one.
+    FilePtr pTo(OpenStream(strTo, "w"));
     if (!pTo)
         return false;
-    struct stat target {};
-    const bool bRegular = fstat(fileno(pTo.get()), &target) == 0 && S_ISREG(target.st_mode);
     const bool bCopied = CopyChunks(pFrom.get(), pTo.get());
-    if (std::fclose(pTo.release()) == 0 && bCopied)
+    if (CloseFile(pTo.release()) && bCopied)
         return true;
     // A target cut short would read as a whole file (a load copy the Designer loads, a copy of
-    // the infobase); CopyFileW removes what it could not finish, and so does this. Only a plain
-    // file is removed: a device or a pipe is not the copy's to remove.
-    if (bRegular)
-        unlink(NativePath(strTo).c_str());
+    // the infobase); CopyFileW removes what it could not finish, and so does this.
+    unlink(NativePath(strTo).c_str());
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,12 +14,17 @@ namespace platform {
 
 namespace {
 
+// Puts a file or folder that is already written on disk. Non-blocking and without following a link,
+// so that a FIFO or a link put under the name in the meantime is neither waited on nor synced in its
+// place.
 bool SyncPath(const std::string& strNativePath, int nFlags)
 {
-    const int nFd = open(strNativePath.c_str(), nFlags | O_CLOEXEC);
+    const int nFd = open(strNativePath.c_str(), nFlags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (nFd < 0)
         return false;
-    const bool bSynced = fsync(nFd) == 0;
+    struct stat status {};
+    const bool bKind = fstat(nFd, &status) == 0 && ((nFlags & O_DIRECTORY) != 0 || S_ISREG(status.st_mode));
+    const bool bSynced = bKind && fsync(nFd) == 0;
     return close(nFd) == 0 && bSynced;
 }
 
@@ -67,6 +73,42 @@ bool MayReplace(const std::string& strNative, const struct stat& status)
     return access(strNative.c_str(), W_OK) == 0;
 }
 
+constexpr int kTemporaryNames = 100;
+
+std::string TemporaryName(const std::string& strTarget, int nTry)
+{
+    return strTarget + ".tmp" + (nTry == 0 ? std::string() : std::to_string(nTry));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files of a target that a killed replacement left: a regular file of such a
+// name (of this user; any for root) whose lock nobody holds. A live replacement holds its lock from
+// the moment it has checked its file until the file has the target's name, so it is never taken for
+// a stale one. A link of such a name is not the program's and stays.
+void RemoveStaleTemporaries(const std::string& strTarget)
+{
+    const uid_t nUser = geteuid();
+    for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+        const std::string strName = TemporaryName(strTarget, nTry);
+        struct stat entry {};
+        if (lstat(strName.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || (nUser != 0 && entry.st_uid != nUser))
+            continue;
+        const int nFd = open(strName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (nFd < 0)
+            continue;
+        struct stat opened {};
+        // Removed only while its lock is held here and the name still names the file locked.
+        if (flock(nFd, LOCK_EX | LOCK_NB) == 0 && fstat(nFd, &opened) == 0 && lstat(strName.c_str(), &entry) == 0 &&
+            SameFile(opened, entry))
+            unlink(strName.c_str());
+        close(nFd);
+    }
+}
+
 // One replacement: the temporary file beside the target, open for writing until Commit gives it the
 // target's name. Whatever has not been committed is removed when the object goes.
 class CReplacement {
@@ -80,42 +122,78 @@ public:
             std::fclose(m_pFile);
         if (!m_strTemporary.empty())
             unlink(m_strTemporary.c_str());
+        // The lock goes last, so that no other replacement takes the file for a stale one before it
+        // is gone or has the target's name.
+        if (m_nLock >= 0)
+            close(m_nLock);
     }
 
-    bool Begin(const std::string& strTarget)
+    // pSource: the source of a copy, whose permissions a copy takes where the target's are not kept.
+    bool Begin(const std::string& strTarget, NameRule rule, const struct stat* pSource)
     {
         m_strTarget = NativePath(strTarget);
-        if (!FollowLinks(m_strTarget))
+        if (rule == NameRule::FollowLinks && !FollowLinks(m_strTarget))
             return false;
         struct stat status {};
-        if (stat(m_strTarget.c_str(), &status) == 0) {
-            if (!S_ISREG(status.st_mode) || !MayReplace(m_strTarget, status))
+        const int nFound = rule == NameRule::FollowLinks ? stat(m_strTarget.c_str(), &status)
+                                                         : lstat(m_strTarget.c_str(), &status);
+        bool bKeepTarget = false;
+        if (nFound == 0) {
+            if (rule == NameRule::FollowLinks) {
+                if (!S_ISREG(status.st_mode) || !MayReplace(m_strTarget, status))
+                    return false;
+                bKeepTarget = true;
+            } else if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+                // A folder, a FIFO or a device of the program's own name is nothing it made.
                 return false;
-            m_nMode = status.st_mode & 07777;
-            m_bKeepOwner = true;
-            m_nOwner = status.st_uid;
-            m_nGroup = status.st_gid;
+            }
         } else if (errno != ENOENT) {
             return false;
+        }
+        if (bKeepTarget) {
+            m_nMode = status.st_mode & 07777;
+            m_bSetOwner = true;
+            m_nOwner = status.st_uid;
+            m_nGroup = status.st_gid;
+        } else if (pSource != nullptr) {
+            // A copy is as private as its source; set-id bits are never handed to a new file.
+            m_nMode = pSource->st_mode & 0777;
+            m_bSetOwner = true;
+            m_nOwner = pSource->st_uid;
+            m_nGroup = pSource->st_gid;
         } else {
             m_nMode = DefaultFileMode();
         }
         if (faults::ShouldFail(Operation::Create))
             return false;
-        // O_EXCL with O_CREAT never opens what is already there, a link included: a stale or planted
-        // file of the first name makes the next name be tried.
-        for (int nTry = 0; nTry < 100; ++nTry) {
-            const std::string strName = m_strTarget + ".tmp" + (nTry == 0 ? std::string() : std::to_string(nTry));
+        RemoveStaleTemporaries(m_strTarget);
+        // O_EXCL with O_CREAT never opens what is already there, a link included: a live
+        // replacement's file or a planted one makes the next name be tried.
+        for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+            const std::string strName = TemporaryName(m_strTarget, nTry);
             const int nFd = open(strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (nFd < 0) {
                 if (errno == EEXIST)
                     continue;
                 return false;
             }
-            m_strTemporary = strName;
-            m_pFile = fdopen(nFd, "wb");
-            if (m_pFile == nullptr) {
+            // Locked before anything is written; a replacement that took the new file for a stale one
+            // in the moment before has removed its name, which shows here, and the next name is tried.
+            struct stat opened {};
+            struct stat named {};
+            if (flock(nFd, LOCK_EX) != 0 || fstat(nFd, &opened) != 0 || lstat(strName.c_str(), &named) != 0 ||
+                !SameFile(opened, named)) {
                 close(nFd);
+                continue;
+            }
+            m_strTemporary = strName;
+            m_nLock = nFd;
+            // The stream has a descriptor of its own on the same open file: closing it keeps the lock.
+            const int nStreamFd = fcntl(nFd, F_DUPFD_CLOEXEC, 0);
+            m_pFile = nStreamFd < 0 ? nullptr : fdopen(nStreamFd, "wb");
+            if (m_pFile == nullptr) {
+                if (nStreamFd >= 0)
+                    close(nStreamFd);
                 return false;
             }
             return true;
@@ -133,18 +211,17 @@ public:
         // The owner first: a change of owner clears the set-id bits, which the mode then restores.
         // Only root may give a file away; when even that fails the new file stays the process's own,
         // with the old file's mode, which is no wider a permission than before.
-        bool bOwnerKept = !m_bKeepOwner || geteuid() != 0;
-        if (!bOwnerKept)
-            bOwnerKept = fchown(nFd, m_nOwner, m_nGroup) == 0;
-        static_cast<void>(bOwnerKept);
+        bool bOwnerSet = !m_bSetOwner || geteuid() != 0;
+        if (!bOwnerSet)
+            bOwnerSet = fchown(nFd, m_nOwner, m_nGroup) == 0;
+        static_cast<void>(bOwnerSet);
         if (fchmod(nFd, m_nMode) != 0)
             return false;
         // Without the sync a crash soon after the rename can leave the name on an empty file.
-        if (fsync(nFd) != 0)
-            return false;
+        const bool bSynced = SyncFile(m_pFile);
         std::FILE* pFile = m_pFile;
         m_pFile = nullptr;
-        if (std::fclose(pFile) != 0)
+        if (!CloseFile(pFile) || !bSynced)
             return false;
         if (faults::ShouldFail(Operation::Rename))
             return false;
@@ -160,21 +237,31 @@ private:
     std::string m_strTarget;
     std::string m_strTemporary;
     std::FILE* m_pFile = nullptr;
+    int m_nLock = -1;
     mode_t m_nMode = 0600;
-    bool m_bKeepOwner = false;
+    bool m_bSetOwner = false;
     uid_t m_nOwner = 0;
     gid_t m_nGroup = 0;
 };
 
 }  // namespace
 
+bool SyncFile(std::FILE* pFile)
+{
+    if (pFile == nullptr || std::fflush(pFile) != 0)
+        return false;
+    if (faults::ShouldFail(Operation::Sync))
+        return false;
+    return fsync(fileno(pFile)) == 0;
+}
+
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
 {
-    if (faults::ShouldFail(Operation::Rename))
-        return false;
     const std::string strNativeFrom = NativePath(strFrom);
     const std::string strNativeTo = NativePath(strTo);
-    if (!SyncPath(strNativeFrom, O_RDONLY))
+    if (faults::ShouldFail(Operation::Sync) || !SyncPath(strNativeFrom, O_RDONLY))
+        return false;
+    if (faults::ShouldFail(Operation::Rename))
         return false;
     if (rename(strNativeFrom.c_str(), strNativeTo.c_str()) != 0)
         return false;
@@ -182,17 +269,17 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
     return true;
 }
 
-bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes)
+bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes, NameRule rule)
 {
     CReplacement replacement;
-    if (!replacement.Begin(strPath))
+    if (!replacement.Begin(strPath, rule, nullptr))
         return false;
     if (!strBytes.empty() && !WriteChunk(strBytes, replacement.File()))
         return false;
     return replacement.Commit();
 }
 
-bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo)
+bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule)
 {
     if (faults::ShouldFail(Operation::Copy))
         return false;
@@ -209,7 +296,7 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo)
     if (fstat(nFd, &from) != 0 || !S_ISREG(from.st_mode))
         return false;
     CReplacement replacement;
-    if (!replacement.Begin(strTo))
+    if (!replacement.Begin(strTo, rule, &from))
         return false;
     if (!CopyChunks(pFrom.get(), replacement.File()))
         return false;

@@ -1,13 +1,76 @@
 #include "platform/win32/WindowsApi.h"
 
-#include <share.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/OwnEntry.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
+
+HANDLE CreateOwnEntry(const std::wstring& strPath, DWORD dwAccess, DWORD dwShare)
+{
+    std::wstring strFull(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD dwLength = ::GetFullPathNameW(strPath.c_str(), static_cast<DWORD>(strFull.size()), &strFull[0], nullptr);
+        if (dwLength == 0)
+            return INVALID_HANDLE_VALUE;
+        if (dwLength < strFull.size()) {
+            strFull.resize(dwLength);
+            break;
+        }
+        strFull.assign(dwLength + 1, L'\0');
+    }
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        const std::wstring strNew = strFull + L".tmp" + (nTry == 0 ? std::wstring() : std::to_wstring(nTry));
+        HANDLE hFile = ::CreateFileW(strNew.c_str(), dwAccess | DELETE, dwShare, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hFile == INVALID_HANDLE_VALUE) {
+            const DWORD dwError = ::GetLastError();
+            if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS)
+                continue;
+            return hFile;
+        }
+        const DWORD dwNameBytes = static_cast<DWORD>(strFull.size() * sizeof(wchar_t));
+        std::vector<unsigned char> info(sizeof(FILE_RENAME_INFO) + dwNameBytes);
+        FILE_RENAME_INFO* pRename = reinterpret_cast<FILE_RENAME_INFO*>(info.data());
+        pRename->ReplaceIfExists = TRUE;
+        pRename->RootDirectory = nullptr;
+        pRename->FileNameLength = dwNameBytes;
+        std::memcpy(pRename->FileName, strFull.c_str(), dwNameBytes);
+        if (::SetFileInformationByHandle(hFile, FileRenameInfo, pRename, static_cast<DWORD>(info.size())))
+            return hFile;
+        const DWORD dwError = ::GetLastError();
+        // Its one member is named by the macro DeleteFile, which windows.h defined; set it in order.
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        ::SetFileInformationByHandle(hFile, FileDispositionInfo, &dispose, sizeof dispose);
+        ::CloseHandle(hFile);
+        ::SetLastError(dwError);
+        return INVALID_HANDLE_VALUE;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool RemoveOwnEntry(const std::wstring& strPath)
+{
+    HANDLE hFile = CreateOwnEntry(strPath, GENERIC_WRITE, 0);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    const bool bRemoved = ::SetFileInformationByHandle(hFile, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;
+    const DWORD dwError = ::GetLastError();
+    ::CloseHandle(hFile);
+    ::SetLastError(dwError);
+    return bRemoved;
+}
 
 namespace {
 
@@ -34,28 +97,116 @@ int CauseOfError(DWORD dwError)
     }
 }
 
-// Binary mode always: the text flag is dropped, so no line ends and no Ctrl+Z are ever translated.
-std::wstring BinaryMode(const char* pszMode)
+// The system error a refused name reports: a folder or a device is not a file to open.
+HANDLE Refuse(HANDLE hFile, DWORD dwError)
 {
-    std::wstring strMode;
-    for (const char* p = pszMode; *p != '\0'; ++p) {
-        if (*p != 't' && *p != 'b')
-            strMode += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    if (hFile != INVALID_HANDLE_VALUE)
+        ::CloseHandle(hFile);
+    ::SetLastError(dwError);
+    return INVALID_HANDLE_VALUE;
+}
+
+
+// The handle OpenFile gives a stream: a disk file that is not a folder, never a device, a pipe or a
+// console; the program's own file never through a link (FILE_FLAG_OPEN_REPARSE_POINT opens a link as
+// itself, and its attributes tell it). "w" empties the file only once all of that is known.
+HANDLE OpenHandle(const std::wstring& strPath, const char* pszMode, ShareMode share, NameRule rule)
+{
+    const bool bPlus = std::strchr(pszMode, '+') != nullptr;
+    const bool bWriting = pszMode[0] != 'r';
+    const bool bOwn = rule == NameRule::OwnEntry;
+    DWORD dwAccess = 0;
+    DWORD dwDisposition = OPEN_EXISTING;
+    switch (pszMode[0]) {
+    case 'r': dwAccess = GENERIC_READ | (bPlus ? GENERIC_WRITE : 0); break;
+    case 'w':
+    case 'a':
+        dwAccess = GENERIC_WRITE | (bPlus ? GENERIC_READ : 0);
+        dwDisposition = OPEN_ALWAYS;
+        break;
+    default: return Refuse(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
     }
-    return strMode + L'b';
+    // GetFileAttributesW tells a link by its own attributes, without following it.
+    const DWORD dwFound = ::GetFileAttributesW(strPath.c_str());
+    if (dwFound != INVALID_FILE_ATTRIBUTES && (dwFound & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Refuse(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
+    const DWORD dwShare = share == ShareMode::Exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    if (bOwn && pszMode[0] == 'w') {
+        hFile = CreateOwnEntry(strPath, dwAccess, dwShare);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return hFile;
+    } else if (bOwn && dwFound != INVALID_FILE_ATTRIBUTES && (dwFound & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return Refuse(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
+    } else {
+        if (bOwn && bWriting && dwFound == INVALID_FILE_ATTRIBUTES)
+            dwDisposition = CREATE_NEW;
+        hFile = ::CreateFileW(strPath.c_str(), dwAccess, dwShare, nullptr, dwDisposition,
+                              FILE_ATTRIBUTE_NORMAL | (bOwn ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return hFile;
+    }
+    if (::GetFileType(hFile) != FILE_TYPE_DISK)
+        return Refuse(hFile, ERROR_ACCESS_DENIED);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(hFile, &info))
+        return Refuse(hFile, ::GetLastError());
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (bOwn && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+        return Refuse(hFile, ERROR_ACCESS_DENIED);
+    // Appending to the program's own file never writes into a file with other names besides.
+    if (bOwn && bWriting && info.nNumberOfLinks > 1)
+        return Refuse(hFile, ERROR_ACCESS_DENIED);
+    if (pszMode[0] == 'w') {
+        LARGE_INTEGER start{};
+        if (!::SetFilePointerEx(hFile, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(hFile))
+            return Refuse(hFile, ::GetLastError());
+    }
+    return hFile;
 }
 
 }  // namespace
 
-FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share)
+FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share, NameRule rule)
 {
     const bool bReading = pszMode[0] == 'r';
     if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return FilePtr();
     }
-    const int nShare = share == ShareMode::Exclusive ? _SH_DENYRW : _SH_DENYNO;
-    return FilePtr(::_wfsopen(Wide(strPath).c_str(), BinaryMode(pszMode).c_str(), nShare));
+    HANDLE hFile = OpenHandle(Wide(strPath), pszMode, share, rule);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FilePtr();
+    const bool bPlus = std::strchr(pszMode, '+') != nullptr;
+    int nFlags = _O_BINARY;
+    if (bReading && !bPlus)
+        nFlags |= _O_RDONLY;
+    if (pszMode[0] == 'a')
+        nFlags |= _O_APPEND;
+    const int nFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), nFlags);
+    if (nFd < 0) {
+        ::CloseHandle(hFile);
+        return FilePtr();
+    }
+    std::string strMode(1, pszMode[0]);
+    if (bPlus)
+        strMode += '+';
+    strMode += 'b';
+    std::FILE* pFile = ::_fdopen(nFd, strMode.c_str());
+    if (pFile == nullptr)
+        ::_close(nFd);
+    return FilePtr(pFile);
+}
+
+bool SyncFile(std::FILE* pFile)
+{
+    if (pFile == nullptr || std::fflush(pFile) != 0)
+        return false;
+    if (faults::ShouldFail(Operation::Sync)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(pFile)))) != FALSE;
 }
 
 bool CopyFile(const std::string& strFrom, const std::string& strTo)
@@ -73,7 +224,19 @@ bool DeleteFile(const std::string& strPath)
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    return ::DeleteFileW(Wide(strPath).c_str()) != FALSE;
+    // Removed as an entry: DeleteFileW itself would do so on Windows, but under Wine it removes the
+    // file that a host's link of that name leads to.
+    const std::wstring strWide = Wide(strPath);
+    const DWORD dwAttributes = ::GetFileAttributesW(strWide.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return ::DeleteFileW(strWide.c_str()) != FALSE;
+    return RemoveOwnEntry(strWide);
 }
 
 bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause)

@@ -11,6 +11,7 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/OwnEntry.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
@@ -100,6 +101,29 @@ private:
     bool m_bValid = false;
 };
 
+constexpr int kTemporaryNames = 100;
+
+std::wstring TemporaryName(const std::wstring& strTarget, int nTry)
+{
+    return strTarget + L".tmp" + (nTry == 0 ? std::wstring() : std::to_wstring(nTry));
+}
+
+// Removes the temporary files of a target that a killed replacement left. A live replacement holds
+// its file open shared with nobody, so the system refuses to replace or delete it; a stale one goes,
+// removed as an entry (a link of such a name would be removed itself, never what it leads to). A
+// folder, a link the system reports as one, or a read-only file of such a name is left alone.
+void RemoveStaleTemporaries(const std::wstring& strTarget)
+{
+    for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+        const std::wstring strName = TemporaryName(strTarget, nTry);
+        const DWORD dwAttributes = ::GetFileAttributesW(strName.c_str());
+        if (dwAttributes == INVALID_FILE_ATTRIBUTES ||
+            (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0)
+            continue;
+        RemoveOwnEntry(strName);
+    }
+}
+
 class CReplacement {
 public:
     CReplacement() = default;
@@ -113,12 +137,21 @@ public:
             ::DeleteFileW(m_strTemporary.c_str());
     }
 
-    bool Begin(const std::string& strTarget)
+    // strSource: the source of a copy, whose security a copy takes where the target's is not kept;
+    // empty for a write.
+    bool Begin(const std::string& strTarget, NameRule rule, const std::wstring& strSource)
     {
-        m_strTarget = FollowLinks(FullPath(Wide(strTarget)));
+        m_rule = rule;
+        m_strSource = strSource;
+        m_strTarget = FullPath(Wide(strTarget));
+        if (rule == NameRule::FollowLinks)
+            m_strTarget = FollowLinks(m_strTarget);
         const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
-            if ((dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+            // The user's read-only file is not to be replaced; neither is a folder of any name.
+            const DWORD dwRefused =
+                rule == NameRule::FollowLinks ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_DIRECTORY;
+            if ((dwAttributes & dwRefused) != 0) {
                 ::SetLastError(ERROR_ACCESS_DENIED);
                 return false;
             }
@@ -132,11 +165,13 @@ public:
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
+        RemoveStaleTemporaries(m_strTarget);
         COwnerOnlySecurity security;
-        // CREATE_NEW never opens what is already there, a link included: a stale or planted file of
-        // the first name makes the next name be tried.
-        for (int nTry = 0; nTry < 100; ++nTry) {
-            const std::wstring strName = m_strTarget + L".tmp" + (nTry == 0 ? std::wstring() : std::to_wstring(nTry));
+        // CREATE_NEW never opens what is already there, a link included: a live replacement's file
+        // or a planted one makes the next name be tried. Shared with nobody, the file cannot be
+        // deleted while it is written, which tells a live replacement's file from a stale one.
+        for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+            const std::wstring strName = TemporaryName(m_strTarget, nTry);
             HANDLE hFile = ::CreateFileW(strName.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr);
             if (hFile == INVALID_HANDLE_VALUE) {
@@ -167,17 +202,28 @@ public:
     {
         if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile))
             return false;
-        const bool bFlushed =
-            ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(m_pFile)))) != FALSE;
+        const bool bFlushed = SyncFile(m_pFile);
         std::FILE* pFile = m_pFile;
         m_pFile = nullptr;
-        if (std::fclose(pFile) != 0 || !bFlushed)
+        if (!CloseFile(pFile) || !bFlushed)
             return false;
         if (faults::ShouldFail(Operation::Rename)) {
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
-        if (m_bExists) {
+        if (m_rule == NameRule::OwnEntry || (!m_bExists && !m_strSource.empty())) {
+            // The program's own file takes the name as an entry, a link there replaced as a link. A
+            // copy is as private as its source: it takes the source's DACL, protected from what the
+            // folder hands down; when that cannot be read it stays the user's alone. A write gets
+            // what the folder hands down, as a file created there would.
+            if (!m_strSource.empty())
+                TakeSourceSecurity();
+            else
+                InheritFolderSecurity();
+            if (!::MoveFileExW(m_strTemporary.c_str(), m_strTarget.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return false;
+        } else if (m_bExists) {
             // The replaced file's attributes, security and creation time pass to the new one. Where
             // ReplaceFileW cannot do it (Wine, some network shares), the attributes and the DACL are
             // copied to the new file by hand and it is moved over the old one.
@@ -196,11 +242,7 @@ public:
             }
         } else {
             // A new file takes the security the folder hands down, as a file created there would.
-            ACL emptyAcl{};
-            if (::InitializeAcl(&emptyAcl, sizeof emptyAcl, ACL_REVISION))
-                ::SetNamedSecurityInfoW(&m_strTemporary[0], SE_FILE_OBJECT,
-                                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                        nullptr, &emptyAcl, nullptr);
+            InheritFolderSecurity();
             if (!::MoveFileExW(m_strTemporary.c_str(), m_strTarget.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 return false;
@@ -210,6 +252,28 @@ public:
     }
 
 private:
+    void InheritFolderSecurity()
+    {
+        ACL emptyAcl{};
+        if (::InitializeAcl(&emptyAcl, sizeof emptyAcl, ACL_REVISION))
+            ::SetNamedSecurityInfoW(&m_strTemporary[0], SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, &emptyAcl, nullptr);
+    }
+
+    void TakeSourceSecurity()
+    {
+        PACL pDacl = nullptr;
+        PSECURITY_DESCRIPTOR pDescriptor = nullptr;
+        if (::GetNamedSecurityInfoW(m_strSource.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &pDacl, nullptr, &pDescriptor) != ERROR_SUCCESS)
+            return;
+        ::SetNamedSecurityInfoW(&m_strTemporary[0], SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                pDacl, nullptr);
+        ::LocalFree(pDescriptor);
+    }
+
     // Gives the temporary file the target's attributes and DACL.
     bool TakeOverSecurity()
     {
@@ -229,7 +293,9 @@ private:
 
     std::wstring m_strTarget;
     std::wstring m_strTemporary;
+    std::wstring m_strSource;
     std::FILE* m_pFile = nullptr;
+    NameRule m_rule = NameRule::FollowLinks;
     bool m_bExists = false;
 };
 
@@ -237,24 +303,37 @@ private:
 
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
 {
+    const std::wstring strWideFrom = Wide(strFrom);
+    // The content goes to disk before the name moves: write-through covers the move, not the data.
+    if (faults::ShouldFail(Operation::Sync)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    {
+        CHandle from(::CreateFileW(strWideFrom.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!from.IsValid() || ::GetFileType(from.Get()) != FILE_TYPE_DISK || !::FlushFileBuffers(from.Get()))
+            return false;
+    }
     if (faults::ShouldFail(Operation::Rename))
         return false;
     // Write-through: the call returns only when the moved file is on disk, not in the cache.
-    return ::MoveFileExW(Wide(strFrom).c_str(), Wide(strTo).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return ::MoveFileExW(strWideFrom.c_str(), Wide(strTo).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+           0;
 }
 
-bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes)
+bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes, NameRule rule)
 {
     CReplacement replacement;
-    if (!replacement.Begin(strPath))
+    if (!replacement.Begin(strPath, rule, std::wstring()))
         return false;
     if (!strBytes.empty() && !WriteChunk(strBytes, replacement.File()))
         return false;
     return replacement.Commit();
 }
 
-bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo)
+bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule)
 {
     if (faults::ShouldFail(Operation::Copy)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
@@ -266,7 +345,7 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo)
     if (!pFrom)
         return false;
     CReplacement replacement;
-    if (!replacement.Begin(strTo))
+    if (!replacement.Begin(strTo, rule, FullPath(Wide(strFrom))))
         return false;
     if (!CopyChunks(pFrom.get(), replacement.File()))
         return false;

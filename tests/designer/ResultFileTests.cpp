@@ -6,6 +6,13 @@
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/NativePath.h"
+#endif
+
 using testsupport::Utf8;
 using Kind = CMyZarnellDlg::ResultTest;
 
@@ -72,6 +79,27 @@ TEST_F(ResultFileTest, MissingFileFailsWithTheShownCommand)
         EXPECT_EQ(strVerdict, std::string(kPrefix) + "Ошибка выполнения команды:\n" + m_dlg.m_strCmdLine);
     }
 }
+
+#ifndef _WIN32
+// A result file is the Designer's answer to this run, made after the old one was removed: a FIFO of
+// its name is no answer and is not waited on, a link of its name is not read (it would put another
+// file's lines into the log); both fail as a missing file does.
+TEST_F(ResultFileTest, AFifoOrALinkAsTheResultFileFailsAtOnce)
+{
+    m_dlg.m_strCmdLine = "\"1cv8.exe\" DESIGNER /Out\"CheckModules.txt\"";
+    testsupport::WriteBytes(Start("elsewhere.txt"), "Ошибок не обнаружено\r\n");
+    ASSERT_EQ(mkfifo(platform::NativePath(Start("Труба.txt")).c_str(), 0600), 0);
+    ASSERT_EQ(symlink(platform::NativePath(Start("elsewhere.txt")).c_str(), platform::NativePath(Start("Ссылка.txt")).c_str()), 0);
+    for (const char* pszName : {"Труба.txt", "Ссылка.txt"}) {
+        std::string strVerdict;
+        alarm(10);  // a wait on the FIFO ends the test program instead of the suite's time
+        EXPECT_TRUE(m_dlg.JudgeResultFile(pszName, Kind::Marker, "ошибок не обнаружено", kSuccess, kPrefix, strVerdict))
+            << Utf8(pszName);
+        alarm(0);
+        EXPECT_EQ(Utf8(strVerdict), Utf8(std::string(kPrefix) + "Ошибка выполнения команды:\n" + m_dlg.m_strCmdLine));
+    }
+}
+#endif
 
 // Newer platform versions write UTF-8 with a byte-order mark; a file that is valid UTF-8 with
 // Cyrillic in it is UTF-8 without the mark; anything else is the code page 1251 of older ones.

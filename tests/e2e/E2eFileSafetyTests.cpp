@@ -2,9 +2,11 @@
 // after a job 2 that fails, task files that are no modules, and the project file's permissions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -104,6 +106,77 @@ TEST_P(E2eFileSafetyTest, TaskFilesThatAreNoModuleInsideTheDumpFolderAreRefused)
     EXPECT_TRUE(fs::is_directory(run.Path("dump/Папка.txt")));
 }
 
+// Links planted under the names of the program's own files (a module's new text, its load copy, the
+// run log, the infobase copy), each to a file outside: the run succeeds, each name becomes a file of
+// the program's, and every file outside keeps its bytes.
+TEST_P(E2eFileSafetyTest, LinksUnderTheProgramsOwnNamesAreReplacedAndNeverFollowed)
+{
+    CE2eRun run(GetParam(), "plantedlinks");
+    Dump(run);
+    fs::create_directories(run.Path("outside"));
+    const std::string strLoadCopy = platform::Cp1251ToUtf8(platform::UpperCase1251(kModule)) + ".LOAD";
+    const std::vector<std::pair<std::string, std::string>> aPlanted{
+        {ModuleFile() + "1", "outside/new-text"},
+        {"dump/" + strLoadCopy, "outside/load-copy"},
+        {"Zarnell.txt", "outside/log"},
+        {"base/1Cv8.1CD0", "outside/infobase-copy"},
+    };
+    for (const auto& planted : aPlanted) {
+        std::ofstream(run.Path(planted.second), std::ios::binary) << "the bytes of " << planted.second << "\r\n";
+        fs::remove(run.Path(planted.first));
+        fs::create_symlink(run.Path(planted.second), run.Path(planted.first));
+    }
+    const std::string strInfobase = run.Bytes("base/1Cv8.1CD");
+    run.WriteProject("x.ini", run.Settings("001100", kUser, kPassword),
+                     {Task(std::string(kModule) + ".txt", "Процедура ПриЗаписи(Отказ)", "\tСообщить(\"Вставка\");")});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"}, 120);
+    ASSERT_FALSE(result.bTimedOut) << "the run hung";
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(strLog) << result.strStderr;
+    for (const auto& planted : aPlanted)
+        EXPECT_EQ(run.Bytes(planted.second), "the bytes of " + planted.second + "\r\n") << planted.first;
+    EXPECT_FALSE(fs::is_symlink(run.Path("Zarnell.txt")));
+    EXPECT_NE(strLog.find("Программа завершилась с кодом 0"), std::string::npos) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(fs::is_symlink(run.Path("base/1Cv8.1CD0")));
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD0"), strInfobase) << "the copy is not the infobase as it was before the load";
+    EXPECT_NE(run.ModuleText(kModule, false).find("Сообщить(\"Вставка\");"), std::string::npos);
+}
+
+// The copy of the infobase holds its users and their passwords: it is as private as the infobase,
+// also where an older, wider copy of an earlier run was there; the partial copies that killed runs
+// left beside it go with the next copy.
+TEST_P(E2eFileSafetyTest, TheInfobaseCopyIsAsPrivateAsTheInfobaseAndKilledCopiesGo)
+{
+    CE2eRun run(GetParam(), "privatecopy");
+    Dump(run);
+    ASSERT_EQ(chmod(run.Path("base/1Cv8.1CD").c_str(), 0600), 0);
+    std::ofstream(run.Path("base/1Cv8.1CD0"), std::ios::binary) << "an older copy";
+    ASSERT_EQ(chmod(run.Path("base/1Cv8.1CD0").c_str(), 0644), 0);
+    for (const char* pszStale : {"base/1Cv8.1CD0.tmp", "base/1Cv8.1CD0.tmp1", "base/1Cv8.1CD0.tmp2"})
+        std::ofstream(run.Path(pszStale), std::ios::binary) << "a partial copy";
+    const std::string strInfobase = run.Bytes("base/1Cv8.1CD");
+    run.WriteProject("x.ini", run.Settings("001100", kUser, kPassword),
+                     {Task(std::string(kModule) + ".txt", "Процедура ПриЗаписи(Отказ)", "\tСообщить(\"Вставка\");")});
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"}, 120);
+    ASSERT_FALSE(result.bTimedOut) << "the run hung";
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt")) << result.strStderr;
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD0"), strInfobase);
+    struct stat status {};
+    ASSERT_EQ(stat(run.Path("base/1Cv8.1CD0").c_str(), &status), 0);
+    // The Windows build gives the copy the infobase's DACL; Wine shows a DACL as mode bits of its own
+    // mapping, in which the SYSTEM entry of every DACL it makes counts for the group and others.
+    if (!Wine())
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << (status.st_mode & 07777);
+    std::vector<std::string> aBase;
+    for (const auto& entry : fs::directory_iterator(run.Path("base")))
+        aBase.push_back(entry.path().filename().string());
+    std::sort(aBase.begin(), aBase.end());
+    // No partial copy is left; the record of the load stays, since job 5 was off.
+    EXPECT_EQ(aBase, (std::vector<std::string>{"1Cv8.1CD", "1Cv8.1CD.zarnell-pending", "1Cv8.1CD0"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, E2eFileSafetyTest, ::testing::Values(Flavour::Native, Flavour::Wine),
                          [](const ::testing::TestParamInfo<Flavour>& flavour) { return FlavourName(flavour.param); });
 
@@ -133,6 +206,42 @@ TEST(E2eProjectFile, PrivateAndLinkedProjectsKeepWhatTheUserSetAfterARun)
     EXPECT_TRUE(fs::is_symlink(run.Path("linked.ini")));
     EXPECT_TRUE(fs::is_regular_file(run.Path("kept/linked.ini")));
     EXPECT_FALSE(run.Exists("private.ini.tmp"));
+}
+
+// FIFOs under the names of the program's own files: a module's new text, and the run log. Nothing
+// waits for the other end: the job (or the run) fails with its message, exit code 1, and the module
+// stays as the Designer dumped it. POSIX FIFOs are the Linux build's: Wine's own file layer is not put
+// to that test.
+TEST(E2eFifo, AFifoUnderTheProgramsOwnNameEndsTheRunWithoutWaiting)
+{
+    CE2eRun run(Flavour::Native, "fifos");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("010000", kUser, kPassword), {});
+    ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    ASSERT_EQ(result.nExitCode, 0) << result.strStderr;
+
+    const std::string strModule = "dump/" + platform::Cp1251ToUtf8(kModule) + ".txt";
+    const std::string strDumped = run.Bytes(strModule);
+    ASSERT_EQ(mkfifo(run.Path(strModule + "1").c_str(), 0600), 0);
+    run.WriteProject("x.ini", run.Settings("001100", kUser, kPassword),
+                     {Task(std::string(kModule) + ".txt", "Процедура ПриЗаписи(Отказ)", "\tСообщить(\"Вставка\");")});
+    result = run.RunZarnell({"/p", "x.ini"}, 60);
+    ASSERT_FALSE(result.bTimedOut) << "the run waited on the FIFO";
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_EQ(result.nExitCode, 1) << platform::Cp1251ToUtf8(strLog);
+    EXPECT_NE(strLog.find("Ошибка создания файла\r\n" + std::string(kModule) + ".txt1\r\n"), std::string::npos)
+        << platform::Cp1251ToUtf8(strLog);
+    EXPECT_EQ(run.Bytes(strModule), strDumped);
+    EXPECT_TRUE(fs::is_fifo(run.Path(strModule + "1")));
+
+    ASSERT_TRUE(fs::remove(run.Path("Zarnell.txt")));
+    ASSERT_EQ(mkfifo(run.Path("Zarnell.txt").c_str(), 0600), 0);
+    run.WriteProject("x.ini", run.Settings("010000", kUser, kPassword), {});
+    result = run.RunZarnell({"/p", "x.ini"}, 60);
+    ASSERT_FALSE(result.bTimedOut) << "the run waited on the FIFO";
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_TRUE(fs::is_fifo(run.Path("Zarnell.txt")));
+    EXPECT_EQ(run.Bytes(strModule), strDumped) << "a job ran without its log";
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ TEST_F(FaultCampaignTest, PassesAnOperationThatKeepsItsPromises)
 {
     const Tally tally = RunCampaign("self test, careful replace", [] { return std::make_unique<CReplaceRun>(true); },
                                     false);
-    EXPECT_EQ(tally.nTried, 3) << "create, write and rename each fail once";
-    EXPECT_EQ(tally.nSurvived, 3);
+    EXPECT_EQ(tally.nTried, 5) << "create, write, close, sync and rename each fail once";
+    EXPECT_EQ(tally.nSurvived, 5);
 }
 
 TEST_F(FaultCampaignTest, FailsAnOperationThatLosesDataAndSaysYes)

@@ -13,6 +13,13 @@
 #include "ui/resource.h"
 #include "tests/patch/PatchFixture.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/NativePath.h"
+#endif
+
 using patchtest::DesignerModule;
 using patchtest::kUtf8Mark;
 using testsupport::Utf8;
@@ -480,6 +487,10 @@ const FailureCase kFailureCases[] = {
     {"WriteNewTextFails", platform::Operation::Write, 2,
      "Ошибка создания файла\n" + kModuleName + "1",
      FailureCase::Unchanged, false, false, false},
+    // The close is the last word on a full disk: a new text whose close failed is not whole.
+    {"CloseNewTextFails", platform::Operation::Close, 1,
+     "Ошибка создания файла\n" + kModuleName + "1",
+     FailureCase::Unchanged, false, false, false},
     {"RenameModuleFails", platform::Operation::Rename, 1,
      "Ошибка: нельзя переименовать файл\n" + kModuleName,
      FailureCase::Unchanged, false, true, false},
@@ -487,6 +498,13 @@ const FailureCase kFailureCases[] = {
      "Ошибка: нельзя переименовать файл\n" + kModuleName + "1",
      FailureCase::Unchanged, false, true, false},
     {"LoadCopyFails", platform::Operation::Copy, 1,
+     "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
+     FailureCase::Patched, true, false, false},
+    // A load copy not on disk, or not closed whole, never takes its name.
+    {"LoadCopySyncFails", platform::Operation::Sync, 1,
+     "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
+     FailureCase::Patched, true, false, false},
+    {"LoadCopyCloseFails", platform::Operation::Close, 2,
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
      FailureCase::Patched, true, false, false},
 };
@@ -531,6 +549,80 @@ TEST_P(Failure, LeavesModuleAsTableSays)
 
 INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Failure, ::testing::ValuesIn(kFailureCases),
                          patchtest::CaseName());
+
+#ifndef _WIN32
+
+// What another user may plant in the dump folder under the names of the program's own files: the new
+// text and the load copy. A link is replaced as a link and the file it leads to keeps its bytes; a
+// FIFO fails its step with that step's message at once and the module stays as it was.
+struct PlantedCase {
+    const char* szName;
+    std::string strPlanted;  // the name planted in the dump folder
+    enum { Link, HardLink, Fifo } kind;
+    std::string strMessage;  // empty: the task succeeds
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* pOut)
+{
+    *pOut << c.szName;
+}
+
+const PlantedCase kPlantedCases[] = {
+    {"LinkAsNewText", kModuleName + "1", PlantedCase::Link, ""},
+    {"HardLinkAsNewText", kModuleName + "1", PlantedCase::HardLink, ""},
+    {"FifoAsNewText", kModuleName + "1", PlantedCase::Fifo, "Ошибка создания файла\n" + kModuleName + "1"},
+    {"LinkAsLoadCopy", kLoadCopyName, PlantedCase::Link, ""},
+    {"HardLinkAsLoadCopy", kLoadCopyName, PlantedCase::HardLink, ""},
+    {"FifoAsLoadCopy", kLoadCopyName, PlantedCase::Fifo, "Ошибка создания копии файла:\n" + kLoadCopyName + "\n"},
+};
+
+class Planted : public patchtest::PatchTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(Planted, IsNeverWrittenThroughNorWaitedOn)
+{
+    const PlantedCase& c = GetParam();
+    const std::string strOriginal = DesignerModule(kModule);
+    WriteModule(kModuleName, strOriginal);
+    testsupport::CTempDir outside("outside");
+    const std::string strVictim = outside.File("victim.txt");
+    testsupport::WriteBytes(strVictim, "the bytes of a file outside the dump folder");
+    const std::string strPlanted = platform::NativePath(DumpFile(c.strPlanted));
+    switch (c.kind) {
+    case PlantedCase::Link: ASSERT_EQ(symlink(platform::NativePath(strVictim).c_str(), strPlanted.c_str()), 0); break;
+    case PlantedCase::HardLink: ASSERT_EQ(link(platform::NativePath(strVictim).c_str(), strPlanted.c_str()), 0); break;
+    case PlantedCase::Fifo: ASSERT_EQ(mkfifo(strPlanted.c_str(), 0600), 0); break;
+    }
+    SetTask(kModuleName, "ПриЗаписи", "КонецПроцедуры", kCode);
+    alarm(20);  // a hang on the FIFO ends the test program instead of the suite's time
+    Apply();
+    alarm(0);
+
+    EXPECT_EQ(testsupport::ReadBytes(strVictim), "the bytes of a file outside the dump folder");
+    const std::string strModule = ReadModule(kModuleName);
+    struct stat planted {};
+    const bool bThere = lstat(strPlanted.c_str(), &planted) == 0;
+    if (c.strMessage.empty()) {
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(m_task.m_strLog);
+        EXPECT_NE(strModule, strOriginal);
+        EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal);
+        EXPECT_EQ(ReadModule(kLoadCopyName), strModule);
+        EXPECT_FALSE(InDump(kModuleName + "1"));
+        if (bThere)
+            EXPECT_TRUE(S_ISREG(planted.st_mode) && planted.st_nlink == 1) << "the load copy is not a file of its own";
+        return;
+    }
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8(c.strMessage + "\nЗавершено (" + m_task.m_strElapsed + "), статус: ошибка\n"));
+    EXPECT_TRUE(bThere && S_ISFIFO(planted.st_mode));
+    if (c.strPlanted == kLoadCopyName)
+        EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal) << "the module is patched, its backup kept";
+    else
+        EXPECT_EQ(strModule, strOriginal);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Planted, ::testing::ValuesIn(kPlantedCases), patchtest::CaseName());
+
+#endif
 
 }  // namespace
 

@@ -100,6 +100,46 @@ TEST_F(FaultSeamTest, EachOperationFailsAsItsRealFailure)
     EXPECT_EQ(strBytes, "content");
 }
 
+// A failed sync or close reads as a real one to every caller that checks it: the plain write says
+// no, and a replacement in one step leaves the target as it was, since both come before the rename.
+TEST_F(FaultSeamTest, SyncAndCloseFail)
+{
+    const std::string strFile = m_dir.File("f");
+    testsupport::WriteBytes(strFile, "old");
+
+    faults::FailNthCall(Operation::Close, 1);
+    EXPECT_FALSE(platform::WriteWholeFile(m_dir.File("g"), "x"));
+    EXPECT_TRUE(faults::Fired());
+
+    platform::FilePtr pFile = platform::OpenFile(m_dir.File("h"), "wb");
+    ASSERT_TRUE(pFile);
+    ASSERT_TRUE(platform::WriteChunk(std::string("bytes"), pFile.get()));
+    faults::FailNthCall(Operation::Sync, 1);
+    EXPECT_FALSE(platform::SyncFile(pFile.get()));
+    EXPECT_TRUE(faults::Fired());
+    EXPECT_TRUE(platform::SyncFile(pFile.get()));
+    faults::FailNthCall(Operation::Close, 1);
+    EXPECT_FALSE(platform::CloseFile(pFile.release()));
+    EXPECT_FALSE(platform::CloseFile(nullptr));
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.File("h")), "bytes");
+
+    for (const Operation op : {Operation::Sync, Operation::Close}) {
+        faults::Reset();
+        faults::FailNthCall(op, 1);
+        EXPECT_FALSE(platform::WriteFileReplacing(strFile, "new")) << platform::OperationName(op);
+        EXPECT_TRUE(faults::Fired());
+        EXPECT_EQ(testsupport::ReadBytes(strFile), "old") << platform::OperationName(op);
+    }
+    faults::Reset();
+    testsupport::WriteBytes(m_dir.File("f.new"), "new");
+    faults::FailNthCall(Operation::Sync, 1);
+    EXPECT_FALSE(platform::ReplaceExistingFile(m_dir.File("f.new"), strFile));
+    EXPECT_TRUE(faults::Fired());
+    EXPECT_EQ(testsupport::ReadBytes(strFile), "old");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.File("f.new")), "new");
+    EXPECT_EQ(faults::CallCount(Operation::Rename), 0) << "the name moved before the content was on disk";
+}
+
 TEST_F(FaultSeamTest, AnInjectedReadFailureReadsAsAnError)
 {
     testsupport::WriteBytes(m_dir.File("f"), "content");
@@ -127,6 +167,8 @@ TEST(OperationName, NamesEveryOperation)
 {
     EXPECT_STREQ(platform::OperationName(Operation::Rename), "Rename");
     EXPECT_STREQ(platform::OperationName(Operation::SetCurrentDir), "SetCurrentDir");
+    EXPECT_STREQ(platform::OperationName(Operation::Sync), "Sync");
+    EXPECT_STREQ(platform::OperationName(Operation::Close), "Close");
 }
 
 }  // namespace

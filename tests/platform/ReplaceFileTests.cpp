@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Faults.h"
@@ -15,7 +17,9 @@
 
 #include "platform/win32/WideText.h"
 #else
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "platform/posix/NativePath.h"
@@ -81,7 +85,8 @@ TEST_F(ReplaceFileTest, EveryFailureLeavesTheOldFileWholeAndNoTemporaryFile)
         int nCall;
     } aCases[] = {
         {Operation::Copy, 1},  {Operation::Create, 1}, {Operation::Read, 1},  {Operation::Read, 3},
-        {Operation::Write, 1}, {Operation::Write, 2},  {Operation::Rename, 1},
+        {Operation::Write, 1}, {Operation::Write, 2},  {Operation::Rename, 1}, {Operation::Sync, 1},
+        {Operation::Close, 1},
     };
     for (const auto& c : aCases) {
         WriteBytes(m_dir.File("target"), "old");
@@ -93,24 +98,115 @@ TEST_F(ReplaceFileTest, EveryFailureLeavesTheOldFileWholeAndNoTemporaryFile)
         EXPECT_EQ(ReadBytes(m_dir.File("target")), "old") << platform::OperationName(c.op) << " " << c.nCall;
         EXPECT_EQ(Names(), (std::vector<std::string>{"source", "target"})) << platform::OperationName(c.op);
     }
-    for (const Operation op : {Operation::Create, Operation::Write, Operation::Rename}) {
-        platform::faults::Reset();
-        platform::faults::FailNthCall(op, 1);
-        EXPECT_FALSE(platform::WriteFileReplacing(m_dir.File("target"), "new")) << platform::OperationName(op);
-        EXPECT_EQ(ReadBytes(m_dir.File("target")), "old") << platform::OperationName(op);
-        EXPECT_EQ(Names(), (std::vector<std::string>{"source", "target"})) << platform::OperationName(op);
+    for (const platform::NameRule rule : {platform::NameRule::FollowLinks, platform::NameRule::OwnEntry}) {
+        for (const Operation op :
+             {Operation::Create, Operation::Write, Operation::Sync, Operation::Close, Operation::Rename}) {
+            platform::faults::Reset();
+            platform::faults::FailNthCall(op, 1);
+            EXPECT_FALSE(platform::WriteFileReplacing(m_dir.File("target"), "new", rule)) << platform::OperationName(op);
+            EXPECT_TRUE(platform::faults::Fired()) << platform::OperationName(op);
+            EXPECT_EQ(ReadBytes(m_dir.File("target")), "old") << platform::OperationName(op);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"source", "target"})) << platform::OperationName(op);
+        }
     }
+    // Each is one call of its own, so the table above fails each of them.
+    platform::faults::Reset();
+    EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("target"), "new"));
+    EXPECT_EQ(platform::faults::CallCount(Operation::Sync), 1);
+    EXPECT_EQ(platform::faults::CallCount(Operation::Close), 1);
+    EXPECT_EQ(platform::faults::CallCount(Operation::Rename), 1);
 }
 
-// A stale or planted file of the temporary name is never written through, nor removed.
-TEST_F(ReplaceFileTest, AnExistingTemporaryNameIsLeftAlone)
+std::string ChildProgram()
 {
-    WriteBytes(m_dir.File("p.ini"), "old");
-    WriteBytes(m_dir.File("p.ini.tmp"), "planted");
+    return testsupport::BuildPath(ZARNELL_TEST_CHILD);
+}
+
+// Temporary files that a killed replacement left (regular files of the temporary names, held by
+// nobody) go with the next replacement of the same target; those of other targets stay.
+TEST_F(ReplaceFileTest, StaleTemporaryFilesOfTheTargetGo)
+{
+    WriteBytes(m_dir.File("1Cv8.1CD"), "infobase");
+    for (const char* pszName : {"1Cv8.1CD0.tmp", "1Cv8.1CD0.tmp1", "1Cv8.1CD0.tmp2", "1Cv8.1CD0.tmp99", "other.tmp"})
+        WriteBytes(m_dir.File(pszName), "a partial copy");
+    EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("1Cv8.1CD"), m_dir.File("1Cv8.1CD0"), platform::NameRule::OwnEntry));
+    EXPECT_EQ(ReadBytes(m_dir.File("1Cv8.1CD0")), "infobase");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1Cv8.1CD", "1Cv8.1CD0", "other.tmp"}));
+
+    WriteBytes(m_dir.File("p.ini.tmp"), "stale");
+    WriteBytes(m_dir.File("p.ini.tmp3"), "stale");
     EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("p.ini"), "new"));
     EXPECT_EQ(ReadBytes(m_dir.File("p.ini")), "new");
-    EXPECT_EQ(ReadBytes(m_dir.File("p.ini.tmp")), "planted");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"p.ini", "p.ini.tmp"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1Cv8.1CD", "1Cv8.1CD0", "other.tmp", "p.ini"}));
+}
+
+// A temporary file that a live replacement in another process holds is never taken for a stale one:
+// it stays whole and the replacement takes the next name; once let go, it is stale and goes.
+TEST_F(ReplaceFileTest, ATemporaryFileAnotherProcessHoldsStays)
+{
+    WriteBytes(m_dir.File("p.ini"), "old");
+    const std::string strHeld = m_dir.File("p.ini.tmp");
+    const std::string strReady = m_dir.File("ready");
+    int nExitCode = -1;
+    std::thread holder([&] {
+        platform::RunAndWait("\"" + ChildProgram() + "\" --hold \"" + strHeld + "\" \"" + strReady + "\" 1500",
+                             &nExitCode);
+    });
+    for (int i = 0; i < 200 && !Exists(strReady); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool bHeld = Exists(strReady);
+    if (bHeld) {
+        EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("p.ini"), "new"));
+        EXPECT_EQ(ReadBytes(m_dir.File("p.ini")), "new");
+        EXPECT_TRUE(Exists(strHeld)) << "the live replacement's file was removed";
+        EXPECT_EQ(Names(), (std::vector<std::string>{"p.ini", "p.ini.tmp", "ready"}));
+    }
+    holder.join();
+    ASSERT_TRUE(bHeld) << "the holding process did not start";
+    EXPECT_EQ(nExitCode, 0);
+    EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("p.ini"), "newer"));
+    EXPECT_EQ(ReadBytes(m_dir.File("p.ini")), "newer");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"p.ini", "ready"}));
+}
+
+// A file with a second name (a hard link, which any user may make to a file he can read) under the
+// program's own name: the name gets a file of its own, the other name keeps its bytes.
+bool MakeHardLink(const std::string& strExisting, const std::string& strNew)
+{
+#ifdef _WIN32
+    return ::CreateHardLinkW(platform::Wide(strNew).c_str(), platform::Wide(strExisting).c_str(), nullptr) != FALSE;
+#else
+    return link(platform::NativePath(strExisting).c_str(), platform::NativePath(strNew).c_str()) == 0;
+#endif
+}
+
+TEST_F(ReplaceFileTest, TheProgramsOwnNameWithASecondNameIsReplacedAsAnEntry)
+{
+    WriteBytes(m_dir.File("source"), "module text");
+    WriteBytes(m_dir.File("victim"), "victim's bytes");
+    ASSERT_TRUE(MakeHardLink(m_dir.File("victim"), m_dir.File("M.LOAD")));
+    EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("source"), m_dir.File("M.LOAD"), platform::NameRule::OwnEntry));
+    EXPECT_EQ(ReadBytes(m_dir.File("M.LOAD")), "module text");
+    EXPECT_EQ(ReadBytes(m_dir.File("victim")), "victim's bytes");
+
+    ASSERT_TRUE(platform::DeleteFile(m_dir.File("M.LOAD")));
+    ASSERT_TRUE(MakeHardLink(m_dir.File("victim"), m_dir.File("M.LOAD")));
+    EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("M.LOAD"), "written", platform::NameRule::OwnEntry));
+    EXPECT_EQ(ReadBytes(m_dir.File("M.LOAD")), "written");
+    EXPECT_EQ(ReadBytes(m_dir.File("victim")), "victim's bytes");
+
+    // The open of the program's own file for writing: the same.
+    ASSERT_TRUE(platform::DeleteFile(m_dir.File("M.LOAD")));
+    ASSERT_TRUE(MakeHardLink(m_dir.File("victim"), m_dir.File("Zarnell.txt")));
+    {
+        platform::FilePtr pLog =
+            platform::OpenFile(m_dir.File("Zarnell.txt"), "wb", platform::ShareMode::Exclusive, platform::NameRule::OwnEntry);
+        ASSERT_TRUE(pLog);
+        EXPECT_TRUE(platform::WriteChunk(std::string("log"), pLog.get()));
+    }
+    EXPECT_EQ(ReadBytes(m_dir.File("Zarnell.txt")), "log");
+    EXPECT_EQ(ReadBytes(m_dir.File("victim")), "victim's bytes");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Zarnell.txt", "source", "victim"}));
 }
 
 TEST_F(ReplaceFileTest, AFolderIsNeverReplaced)
@@ -206,6 +302,178 @@ TEST_F(ReplaceFileTest, ALinkUnderTheTemporaryNameIsNeverWrittenThrough)
     EXPECT_EQ(ReadBytes(m_dir.File("p.ini")), "new");
     EXPECT_EQ(ReadBytes(m_dir.File("victim")), "victim's bytes");
     EXPECT_TRUE(S_ISLNK(ModeOf(m_dir.File("p.ini.tmp"))));
+}
+
+// Whatever the mode bits, root may write; the ownership of another user's file stays with it, so
+// that a save by root does not take the file from its owner. For another user the file is its own.
+TEST_F(ReplaceFileTest, TheNewFileKeepsOwnerAndGroup)
+{
+    const std::string strNative = platform::NativePath(m_dir.File("p.ini"));
+    WriteBytes(m_dir.File("p.ini"), "old");
+    ASSERT_EQ(chmod(strNative.c_str(), 0640), 0);
+    const bool bRoot = geteuid() == 0;
+    if (bRoot)
+        ASSERT_EQ(chown(strNative.c_str(), 4321, 4322), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(strNative.c_str(), &before), 0);
+    EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("p.ini"), "new"));
+    struct stat after {};
+    ASSERT_EQ(stat(strNative.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
+    EXPECT_EQ(after.st_uid, bRoot ? 4321u : geteuid());
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(m_dir.File("p.ini")), "new");
+}
+
+// A copy is as private as its source (the infobase copy holds the users of the infobase): mode bits
+// without set-id bits, and for root the source's owner and group; an older, wider copy of the
+// program's own does not widen it. A replaced file of the user's keeps its own.
+TEST_F(ReplaceFileTest, ACopyTakesThePermissionsOfItsSource)
+{
+    const std::string strSource = platform::NativePath(m_dir.File("1Cv8.1CD"));
+    WriteBytes(m_dir.File("1Cv8.1CD"), "infobase");
+    ASSERT_EQ(chmod(strSource.c_str(), 0600), 0);
+    const bool bRoot = geteuid() == 0;
+    if (bRoot)
+        ASSERT_EQ(chown(strSource.c_str(), 4321, 4322), 0);
+    WriteBytes(m_dir.File("1Cv8.1CD0"), "an older copy");
+    ASSERT_EQ(chmod(platform::NativePath(m_dir.File("1Cv8.1CD0")).c_str(), 0644), 0);
+    EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("1Cv8.1CD"), m_dir.File("1Cv8.1CD0"), platform::NameRule::OwnEntry));
+    EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("1Cv8.1CD"), m_dir.File("new copy")));
+    for (const char* pszCopy : {"1Cv8.1CD0", "new copy"}) {
+        struct stat copy {};
+        ASSERT_EQ(stat(platform::NativePath(m_dir.File(pszCopy)).c_str(), &copy), 0);
+        EXPECT_EQ(copy.st_mode & 07777, 0600u) << pszCopy;
+        EXPECT_EQ(copy.st_uid, bRoot ? 4321u : geteuid()) << pszCopy;
+        EXPECT_EQ(ReadBytes(m_dir.File(pszCopy)), "infobase") << pszCopy;
+    }
+
+    ASSERT_EQ(chmod(strSource.c_str(), 04750), 0);
+    EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("1Cv8.1CD"), m_dir.File("1Cv8.1CD0"), platform::NameRule::OwnEntry));
+    EXPECT_EQ(ModeOf(m_dir.File("1Cv8.1CD0")) & 07777, 0750u);
+
+    // The user's file replaced by a copy keeps what the user set on it.
+    WriteBytes(m_dir.File("user.ini"), "old");
+    ASSERT_EQ(chmod(platform::NativePath(m_dir.File("user.ini")).c_str(), 0664), 0);
+    EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("1Cv8.1CD"), m_dir.File("user.ini")));
+    EXPECT_EQ(ModeOf(m_dir.File("user.ini")) & 07777, 0664u);
+}
+
+// The program's own names: a link there is replaced as a link, whichever call makes the file, and
+// the file it leads to keeps its bytes; the user's rule follows it.
+TEST_F(ReplaceFileTest, ALinkUnderTheProgramsOwnNameIsReplacedNotFollowed)
+{
+    WriteBytes(m_dir.File("source"), "text");
+    WriteBytes(m_dir.File("victim"), "victim's bytes");
+    const std::string strVictim = platform::NativePath(m_dir.File("victim"));
+    const auto plant = [&](const char* pszName) {
+        unlink(platform::NativePath(m_dir.File(pszName)).c_str());
+        ASSERT_EQ(symlink(strVictim.c_str(), platform::NativePath(m_dir.File(pszName)).c_str()), 0);
+    };
+    plant("M.LOAD");
+    EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("source"), m_dir.File("M.LOAD"), platform::NameRule::OwnEntry));
+    plant("1Cv8.1CD0");
+    EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("1Cv8.1CD0"), "text", platform::NameRule::OwnEntry));
+    plant("M.txt1");
+    EXPECT_TRUE(platform::WriteWholeFile(m_dir.File("M.txt1"), "text", platform::NameRule::OwnEntry));
+    plant("Zarnell.txt");
+    {
+        platform::FilePtr pLog =
+            platform::OpenFile(m_dir.File("Zarnell.txt"), "wb", platform::ShareMode::Exclusive, platform::NameRule::OwnEntry);
+        ASSERT_TRUE(pLog);
+        EXPECT_TRUE(platform::WriteChunk(std::string("text"), pLog.get()));
+    }
+    for (const char* pszName : {"M.LOAD", "1Cv8.1CD0", "M.txt1", "Zarnell.txt"}) {
+        EXPECT_TRUE(S_ISREG(ModeOf(m_dir.File(pszName)))) << pszName;
+        EXPECT_EQ(ReadBytes(m_dir.File(pszName)), "text") << pszName;
+    }
+    EXPECT_EQ(ReadBytes(m_dir.File("victim")), "victim's bytes");
+
+    // Reading the program's own file refuses a link; appending to it too.
+    plant("DumpCfgFiles.txt");
+    std::string strBytes = "stale";
+    EXPECT_FALSE(platform::ReadWholeFile(m_dir.File("DumpCfgFiles.txt"), strBytes, platform::NameRule::OwnEntry));
+    EXPECT_TRUE(strBytes.empty());
+    EXPECT_FALSE(platform::OpenFile(m_dir.File("DumpCfgFiles.txt"), "ab", platform::ShareMode::Shared,
+                                    platform::NameRule::OwnEntry));
+    EXPECT_TRUE(platform::ReadWholeFile(m_dir.File("DumpCfgFiles.txt"), strBytes));
+    EXPECT_EQ(strBytes, "victim's bytes");
+    EXPECT_EQ(ReadBytes(m_dir.File("victim")), "victim's bytes");
+    EXPECT_TRUE(S_ISLNK(ModeOf(m_dir.File("DumpCfgFiles.txt"))));
+}
+
+// Interrupts a call that blocks for longer than its deadline (an open of a FIFO waits for the other
+// end), so that a test of such a call fails instead of hanging; the time taken tells the two apart.
+class CDeadline {
+public:
+    explicit CDeadline(unsigned nSeconds) : m_tStart(std::chrono::steady_clock::now())
+    {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, &m_previous);
+        // Then every half second, so that each of several calls that block is interrupted in turn.
+        itimerval timer{};
+        timer.it_value.tv_sec = static_cast<time_t>(nSeconds);
+        timer.it_interval.tv_usec = 500000;
+        setitimer(ITIMER_REAL, &timer, nullptr);
+    }
+    ~CDeadline()
+    {
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &m_previous, nullptr);
+    }
+    double Seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_tStart;
+    struct sigaction m_previous {};
+};
+
+// A FIFO or a folder under any name the program opens is refused at once in every mode, under both
+// rules; nothing waits for the FIFO's other end, nothing is written into it.
+TEST_F(ReplaceFileTest, NothingOpenedWaitsOnAFifo)
+{
+    ASSERT_EQ(mkfifo(platform::NativePath(m_dir.File("fifo")).c_str(), 0600), 0);
+    ASSERT_TRUE(platform::CreateDirectory(m_dir.File("folder")));
+    WriteBytes(m_dir.File("source"), "text");
+    for (const char* pszName : {"fifo", "folder"}) {
+        for (const platform::NameRule rule : {platform::NameRule::FollowLinks, platform::NameRule::OwnEntry}) {
+            for (const char* pszMode : {"rb", "wb", "ab", "r+b"}) {
+                for (const platform::ShareMode share : {platform::ShareMode::Shared, platform::ShareMode::Exclusive}) {
+                    const CDeadline deadline(3);
+                    EXPECT_FALSE(platform::OpenFile(m_dir.File(pszName), pszMode, share, rule)) << pszName << " " << pszMode;
+                    EXPECT_LT(deadline.Seconds(), 2.0) << pszName << " " << pszMode;
+                }
+            }
+            const CDeadline deadline(3);
+            std::string strBytes;
+            EXPECT_FALSE(platform::ReadWholeFile(m_dir.File(pszName), strBytes, rule)) << pszName;
+            EXPECT_FALSE(platform::WriteWholeFile(m_dir.File(pszName), "x", rule)) << pszName;
+            EXPECT_FALSE(platform::WriteFileReplacing(m_dir.File(pszName), "x", rule)) << pszName;
+            EXPECT_FALSE(platform::CopyFileReplacing(m_dir.File("source"), m_dir.File(pszName), rule)) << pszName;
+            EXPECT_FALSE(platform::CopyFileReplacing(m_dir.File(pszName), m_dir.File("target"), rule)) << pszName;
+            EXPECT_FALSE(platform::CopyFile(m_dir.File(pszName), m_dir.File("target"))) << pszName;
+            EXPECT_FALSE(platform::CopyFile(m_dir.File("source"), m_dir.File(pszName))) << pszName;
+            EXPECT_LT(deadline.Seconds(), 2.0) << pszName;
+        }
+    }
+    // A link to the FIFO is no way round it.
+    ASSERT_EQ(symlink("fifo", platform::NativePath(m_dir.File("to-fifo")).c_str()), 0);
+    {
+        const CDeadline deadline(3);
+        std::string strBytes;
+        EXPECT_FALSE(platform::ReadWholeFile(m_dir.File("to-fifo"), strBytes));
+        EXPECT_FALSE(platform::WriteWholeFile(m_dir.File("to-fifo"), "x"));
+        EXPECT_LT(deadline.Seconds(), 2.0);
+    }
+    EXPECT_EQ(platform::GetFileKind(m_dir.File("fifo")), platform::FileKind::Other);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "folder", "source", "to-fifo"}));
 }
 
 TEST_F(ReplaceFileTest, APipeIsNeitherSourceNorTarget)

@@ -2,7 +2,9 @@
 // as the command line gave them (the file's lines), and that the exit code comes back.
 //
 // Other modes: "--crash" ends as a crash does; "--hang <trace>" starts "--tick <trace>" and waits for
-// it; "--tick <trace>" appends a dot to <trace> every 50 ms, for ever.
+// it; "--tick <trace>" appends a dot to <trace> every 50 ms, for ever; "--hold <file> <ready> <ms>"
+// holds <file> open as a live replacement holds its temporary file (locked, shared with nobody),
+// writes <ready> once it does, and lets it go after <ms> milliseconds.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +21,13 @@ int main(int argc, char** argv)
     if (arguments.size() == 3 && arguments[1] == "--hang") {
         platform::RunAndWait("\"" + arguments[0] + "\" --tick \"" + arguments[2] + "\"");
         return 5;
+    }
+    if (arguments.size() == 5 && arguments[1] == "--hold") {
+        platform::FilePtr pHeld = platform::OpenFile(arguments[2], "ab", platform::ShareMode::Exclusive);
+        if (!pHeld || !platform::WriteWholeFile(arguments[3], "held"))
+            return 6;
+        platform::Sleep(static_cast<unsigned>(std::stoul(arguments[4])));
+        return 0;
     }
     if (arguments.size() == 3 && arguments[1] == "--tick") {
         for (;;) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -521,14 +522,36 @@ TEST_F(ProjectFileTest, AnUnreadableProjectIsNotAMissingOne)
     const std::string strBytes = "[header]\r\nver=1.0.0.1\r\n\r\n[file]\r\n1=А.txt\r\n\r\n";
     testsupport::WriteBytes(InStart("Zarnell.ini"), strBytes);
     ASSERT_EQ(chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0), 0);
-    if (access(platform::NativePath(InStart("Zarnell.ini")).c_str(), R_OK) == 0) {
-        // Root reads a file of mode 000 all the same: the case cannot arise for it.
-        chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0600);
-        GTEST_SKIP() << "root reads every file";
-    }
+    // Root reads a file of mode 000 all the same: for it the open fails through the test seam.
+    if (access(platform::NativePath(InStart("Zarnell.ini")).c_str(), R_OK) == 0)
+        platform::faults::FailNthCall(platform::Operation::Open, 1);
     EXPECT_FALSE(Dlg().LoadProject());
+    platform::faults::Reset();
     chmod(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0600);
     EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), strBytes);
+    EXPECT_FALSE(Exists(InStart("Zarnell.ini0")));
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(testsupport::Utf8(m_ui.m_aBoxes[0].strText),
+              testsupport::Utf8("Ошибка чтения файла \"Zarnell.ini\", файл оставлен без изменений."));
+}
+
+// A FIFO named like the project file is a project that cannot be read, told at once: nothing waits
+// for its other end, nothing is written in its place.
+TEST_F(ProjectFileTest, AFifoNamedLikeTheProjectIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(platform::NativePath(InStart("Zarnell.ini")).c_str(), 0600), 0);
+    const auto tStart = std::chrono::steady_clock::now();
+    alarm(10);  // a hang fails the test with the signal instead of blocking the suite
+    EXPECT_FALSE(Dlg().LoadProject());
+    alarm(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(5));
+    struct stat status {};
+    ASSERT_EQ(lstat(platform::NativePath(InStart("Zarnell.ini")).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_FALSE(Exists(InStart("Zarnell.ini0")));
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+    EXPECT_EQ(testsupport::Utf8(m_ui.m_aBoxes[0].strText),
+              testsupport::Utf8("Ошибка чтения файла \"Zarnell.ini\", файл оставлен без изменений."));
 }
 
 TEST_F(ProjectFileTest, APasswordProjectStaysPrivateAndALinkedProjectStaysALink)
