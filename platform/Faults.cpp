@@ -52,6 +52,7 @@ const char* OperationName(Operation op)
     case Operation::Rename: return "Rename";
     case Operation::Copy: return "Copy";
     case Operation::SetCurrentDir: return "SetCurrentDir";
+    case Operation::Contain: return "Contain";
     case Operation::Count: break;
     }
     return "?";

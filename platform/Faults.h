@@ -19,6 +19,7 @@ enum class Operation {
     Rename,       // MoveFile
     Copy,         // CopyFile
     SetCurrentDir,// SetCurrentDirectory
+    Contain,      // each step that ties a started process's tree to this program (RunAndWaitLimited)
     Count
 };
 
