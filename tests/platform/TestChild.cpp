@@ -6,7 +6,8 @@
 //   --hang <trace>                starts "--tick <trace>" and waits for it;
 //   --tick <trace>                appends a dot to <trace> every 50 ms, for ever;
 //   --escape <trace> <pids> <end> starts "--tick <trace>" as a process that leaves this one's group
-//                                 and session (or job), writes its process id to <pids>, then
+//                                 and session (or job), writes its process id and its own to <pids>
+//                                 (separated by a blank), then
 //                                 "hang"s for ever, or pauses <end> ms and ends with exit code 6
 //                                 (leaving the ticker running);
 //   --sleep <ms> <out>            pauses <ms>, writes "done" to <out>, ends with exit code 7;
@@ -20,7 +21,22 @@
 
 #include "platform/Platform.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
+
+unsigned long OwnProcessId()
+{
+#ifdef _WIN32
+    return ::GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
 
 std::string Quoted(const std::string& strArgument)
 {
@@ -53,7 +69,7 @@ int main(int argc, char** argv)
         std::uint32_t nPid = 0;
         if (!platform::StartEscapingProcess(Quoted(arguments[0]) + " --tick " + Quoted(arguments[2]), &nPid))
             return 4;
-        platform::WriteWholeFile(arguments[3], std::to_string(nPid));
+        platform::WriteWholeFile(arguments[3], std::to_string(nPid) + " " + std::to_string(OwnProcessId()));
         if (arguments[4] == "hang") {
             for (;;)
                 platform::Sleep(1000);
