@@ -296,6 +296,7 @@ TEST_P(E2eTest, AHangingDesignerIsEndedAfterTheLimitAndTheRunRollsBack)
             EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
         // The process the hanging Designer started went with it, before the rollback began: its
         // trace no longer grows.
+        ASSERT_TRUE(run.Exists("trace.txt"));
         const std::string strTrace = run.Bytes("trace.txt");
         EXPECT_FALSE(strTrace.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -319,9 +320,10 @@ TEST_P(E2eTest, AKilledZarnellTakesItsHangingDesignerWithIt)
 
     CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (run.Bytes("trace.txt").size() < 3 && std::chrono::steady_clock::now() < deadline)
+    const auto ticks = [&run] { return run.Exists("trace.txt") ? run.Bytes("trace.txt").size() : 0u; };
+    while (ticks() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_GE(run.Bytes("trace.txt").size(), 3u) << "the Designer's helper never ran";
+    ASSERT_GE(ticks(), 3u) << "the Designer's helper never ran";
     ASSERT_GT(zarnell.Pid(), 0);
     ASSERT_EQ(kill(Wine() ? zarnell.Pid() : -zarnell.Pid(), SIGKILL), 0);
     zarnell.Wait(30);
