@@ -270,11 +270,14 @@ bool DesignerEnded(pid_t designer)
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(SIGCHLD, &fallback, nullptr);
-    // Asked to end by a signal of its own, the keeper ends the tree first.
+    // Asked to end by a signal of its own, the keeper ends the tree first. The Designer gets the
+    // dispositions this program had (a signal ignored by nohup stays ignored there).
+    constexpr int kAsking[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction ask {};
     ask.sa_handler = OnKeeperSignal;
-    for (int nSignal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(nSignal, &ask, nullptr);
+    struct sigaction aOld[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        sigaction(kAsking[i], &ask, &aOld[i]);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -296,8 +299,8 @@ bool DesignerEnded(pid_t designer)
         // before would never send it.
         if (!faults::ShouldFail(Operation::Contain) && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == keeper) {
             sigaction(SIGPIPE, &pipeAction, nullptr);
-            for (int nSignal : {SIGTERM, SIGINT, SIGHUP})
-                sigaction(nSignal, &fallback, nullptr);
+            for (std::size_t i = 0; i < 3; ++i)
+                sigaction(kAsking[i], &aOld[i], nullptr);
             execvp(argv[0], argv.data());
             nCode = errno != 0 ? errno : ENOEXEC;
         }
