@@ -41,6 +41,23 @@ bool ProcessGone(std::uint32_t nPid)
 #endif
 }
 
+// A failed check must not leave a ticking process behind for the next tests (nor hold the test
+// runner's output pipe open): what is still there is ended by its id.
+void EndLeftover(std::uint32_t nPid)
+{
+    if (nPid == 0 || ProcessGone(nPid))
+        return;
+#ifdef _WIN32
+    HANDLE hProcess = ::OpenProcess(PROCESS_TERMINATE, FALSE, nPid);
+    if (hProcess != nullptr) {
+        ::TerminateProcess(hProcess, 1);
+        ::CloseHandle(hProcess);
+    }
+#else
+    kill(static_cast<pid_t>(nPid), SIGKILL);
+#endif
+}
+
 // The ids an "--escape" child wrote: its ticking grandchild's, then its own. Zeros until written.
 struct EscapeIds {
     std::uint32_t nGrandchild = 0;
@@ -229,6 +246,8 @@ TEST_F(RunAndWaitTest, NothingTheProcessStartedOutlivesTheCall)
         EXPECT_TRUE(ProcessGone(ids.nChild));
         EXPECT_FALSE(Bytes(strTrace).empty());
         EXPECT_TRUE(StandsStill(strTrace));
+        EndLeftover(ids.nGrandchild);
+        EndLeftover(ids.nChild);
     }
 }
 
@@ -404,6 +423,8 @@ TEST_F(EndedParentTest, AParentKilledWithItsGroupTakesTheTreeWithIt)
         EXPECT_TRUE(GoneWithin(ids.nChild));
         EXPECT_TRUE(GoneWithin(ids.nGrandchild));
         EXPECT_TRUE(StandsStill(m_strTrace));
+        EndLeftover(ids.nGrandchild);
+        EndLeftover(ids.nChild);
     }
 }
 
@@ -423,6 +444,8 @@ TEST_F(EndedParentTest, AnEndingSignalEndsTheTreeThenTheProgramBySameSignal)
             EXPECT_TRUE(ProcessGone(ids.nChild));
             EXPECT_TRUE(ProcessGone(ids.nGrandchild));
             EXPECT_TRUE(StandsStill(m_strTrace));
+            EndLeftover(ids.nGrandchild);
+            EndLeftover(ids.nChild);
         }
     }
 }
@@ -442,6 +465,8 @@ TEST_F(EndedParentTest, AnIgnoredSignalStaysIgnored)
     nStatus = EndOf(parent);
     EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGTERM) << nStatus;
     EXPECT_TRUE(ProcessGone(ids.nGrandchild));
+    EndLeftover(ids.nGrandchild);
+    EndLeftover(ids.nChild);
 }
 #endif
 
