@@ -33,7 +33,9 @@ void ShowCommand(const JobContext& ctx, const std::string& strCommand);
 // ---- the runner (JobRunner.cpp) ----
 // Runs the command and waits for the Designer to end, under the limit of n_timeout (bLimited; the
 // Designer opened for the user to look at is not limited); box 1012 shows the time it took. Tells
-// how the Designer's process ended.
+// how the Designer's process ended. A limited Designer (every job's) and what it starts end with it,
+// at the limit, and with this program (platform::RunAndWaitLimited); the one opened for the user
+// lives on its own.
 platform::ProcessEnd RunDesigner(const JobContext& ctx, const std::string& strCommand, bool bLimited = true);
 // The result file's non-empty lines, trimmed, each with LF; false (and the failure text) when the
 // file cannot be read.

@@ -47,7 +47,10 @@ platform::ProcessEnd RunDesigner(const JobContext& ctx, const std::string& strCo
     // A command that cannot be started leaves no result file, and the verdict says so.
     const int nTimeout = ctx.settings.n_timeout;
     const unsigned nLimit = bLimited && nTimeout > 0 ? static_cast<unsigned>(nTimeout) : 0;
-    const platform::ProcessEnd end = platform::RunAndWaitLimited(strCommand, nLimit);
+    // Every Designer of a job is tied to this program and never outlives it; the one opened for the
+    // user to look at is the user's to close.
+    const platform::ProcessEnd end =
+        bLimited ? platform::RunAndWaitLimited(strCommand, nLimit) : platform::RunAndWaitFree(strCommand);
     ctx.run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
     ctx.reporter.ShowMembers();
     return end;
@@ -57,8 +60,14 @@ std::string DesignerEndFailure(const JobContext& ctx, const platform::ProcessEnd
                                bool bResultFailed)
 {
     using Kind = platform::ProcessEnd::Kind;
-    char szText[160] = "";
-    if (end.kind == Kind::TimedOut) {
+    char szText[200] = "";
+    if (end.kind == Kind::NotContained) {
+        // Let run untied it could outlive the run and its limit, and write into the infobase after
+        // the verdict; so it does not run at all.
+        std::snprintf(szText, sizeof szText, "%s",
+                      "Конфигуратор не запущен: не удалось обеспечить завершение его процессов вместе с программой "
+                      "и по параметру n_timeout:\n");
+    } else if (end.kind == Kind::TimedOut) {
         std::snprintf(szText, sizeof szText, "Конфигуратор не завершился за %d сек. (параметр n_timeout) и остановлен:\n",
                       ctx.settings.n_timeout);
     } else if (end.EndedAbnormally()) {

@@ -224,6 +224,7 @@ struct ProcessEnd {
         Exited,      // it ended by itself (or was ended by another program) with nExitCode
         Signalled,   // POSIX: it was ended by the signal nSignal
         TimedOut,    // it outlasted the limit and was ended here, with every process it started
+        NotContained,  // it was not let run: its processes could not be tied to this program
     };
     Kind kind = Kind::NotStarted;
     std::uint32_t nExitCode = 0;  // Exited: on Windows the whole status, 0xC0000005 for a crash
@@ -235,11 +236,31 @@ struct ProcessEnd {
     bool EndedAbnormally() const;
 };
 
-// RunAndWait with a time limit. nLimitSeconds 0 means none: the process is started and waited for
-// exactly as RunAndWait does. Above 0, the process and every process it starts are put together
-// (a job object on Windows, a process group of its own on POSIX); when the limit passes before the
-// process ends, all of them are ended and the result is TimedOut.
+// Runs a process as part of this program's work, under a time limit (nLimitSeconds 0: none). The
+// process and every process it starts, also one that leaves its process group or session, are tied
+// together and to this program, and none of them outlives the call:
+//  - when the process ends by itself, what it started and left running is ended;
+//  - when the limit passes first, all of them are ended and the result is TimedOut;
+//  - when this program ends meanwhile, however it ends (killed with its process group as a
+//    scheduler does it, too), all of them are ended. POSIX: SIGTERM, SIGINT and SIGHUP that would
+//    end this program (not ignored) end the tree first, then this program by the same signal.
+// The call returns only after every process of the tree is gone (waited for, no zombie left).
+// Windows: a job object that kills on close, without breakaway, the process put in before it runs.
+// POSIX: a keeper process of this program, a child subreaper outside its process group, starts the
+// process in a group of its own with a parent-death signal, and ends and reaps the tree.
+// When the tie cannot be set up the process is never let run and the result is NotContained.
 ProcessEnd RunAndWaitLimited(const std::string& strCommandLine, unsigned nLimitSeconds);
+
+// RunAndWait that tells how the process ended: no limit, no tie, the process lives on its own and
+// may outlive this program (the Designer opened for the user, who closes it).
+ProcessEnd RunAndWaitFree(const std::string& strCommandLine);
+
+// For the stand-in Designer and the process tests, which play a Designer whose helper tries to get
+// away from it: starts a command line without waiting, as a process that leaves its parent's
+// process group and session (POSIX: setsid) or breaks away from the parent's job (Windows; when the
+// job refuses, it is started plainly). pnProcessId receives its process id. False when it could not
+// be started.
+bool StartEscapingProcess(const std::string& strCommandLine, std::uint32_t* pnProcessId = nullptr);
 
 // Ends this process at once as a crash would (Windows: the status 0xC0000005, access violation;
 // POSIX: the signal SIGKILL), without flushing or closing anything. For the stand-in Designer.

@@ -1,5 +1,6 @@
 #include "platform/win32/WindowsApi.h"
 
+#include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WideText.h"
@@ -34,6 +35,46 @@ ProcessEnd ExitedWith(HANDLE hProcess)
     return ProcessEnd{ProcessEnd::Kind::Exited, static_cast<std::uint32_t>(dwExitCode), 0};
 }
 
+ProcessEnd EndOfKind(ProcessEnd::Kind kind)
+{
+    ProcessEnd end;
+    end.kind = kind;
+    return end;
+}
+
+// A job that ends every process in it when its last handle closes, and lets none break away:
+// this program holds the only handle, so its end, however it comes, ends the tree.
+CHandle CreateKillingJob()
+{
+    if (faults::ShouldFail(Operation::Contain))
+        return CHandle();
+    CHandle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job.IsValid())
+        return CHandle();
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (faults::ShouldFail(Operation::Contain) ||
+        !::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+        return CHandle();
+    return job;
+}
+
+// Ends every process of the job and waits until none is left, so that nothing of the tree writes
+// after the call has returned.
+void EndJob(HANDLE hJob, HANDLE hProcess)
+{
+    ::TerminateJobObject(hJob, 1);
+    ::WaitForSingleObject(hProcess, INFINITE);
+    for (;;) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+        if (!::QueryInformationJobObject(hJob, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                         nullptr) ||
+            accounting.ActiveProcesses == 0)
+            return;
+        ::Sleep(2);
+    }
+}
+
 }  // namespace
 
 bool ProcessEnd::EndedAbnormally() const
@@ -46,51 +87,74 @@ ProcessEnd RunAndWaitLimited(const std::string& strCommandLine, unsigned nLimitS
     // CreateProcessW may write into the command line, so it gets a copy of its own.
     std::wstring strLine = Wide(strCommandLine);
     strLine.push_back(L'\0');
+    const CHandle job = CreateKillingJob();
+    if (!job.IsValid())
+        return EndOfKind(ProcessEnd::Kind::NotContained);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (nLimitSeconds == 0) {
-        if (!::CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-            return ProcessEnd();
-        const CHandle process(info.hProcess);
-        const CHandle thread(info.hThread);
-        ::WaitForSingleObject(process.Get(), INFINITE);
-        return ExitedWith(process.Get());
-    }
-
-    // Suspended until it is in the job, so that nothing it starts can escape the job first. The job
-    // only gathers the processes for the limit: one that ends in time leaves whatever it started
-    // running, as without a limit.
-    CHandle job(::CreateJobObjectW(nullptr, nullptr));
+    // Suspended until it is in the job, so that nothing it starts can escape the job first.
     if (!::CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                           &info))
         return ProcessEnd();
     const CHandle process(info.hProcess);
     const CHandle thread(info.hThread);
-    // A Windows before 8 cannot put a process into a second job: when this program runs in one
-    // already (some schedulers do that), the limit still ends the Designer itself.
-    if (job.IsValid() && !::AssignProcessToJobObject(job.Get(), process.Get()))
-        job.Close();
-    ::ResumeThread(thread.Get());
-    if (WaitSeconds(process.Get(), nLimitSeconds))
-        return ExitedWith(process.Get());
-    if (job.IsValid())
-        ::TerminateJobObject(job.Get(), 1);
-    else
+    // Not let run untied: it could outlive this program, or the limit.
+    if (faults::ShouldFail(Operation::Contain) || !::AssignProcessToJobObject(job.Get(), process.Get())) {
         ::TerminateProcess(process.Get(), 1);
-    ::WaitForSingleObject(process.Get(), INFINITE);
-    ProcessEnd end;
-    end.kind = ProcessEnd::Kind::TimedOut;
+        ::WaitForSingleObject(process.Get(), INFINITE);
+        return EndOfKind(ProcessEnd::Kind::NotContained);
+    }
+    ::ResumeThread(thread.Get());
+    const bool bEnded = nLimitSeconds == 0 ? ::WaitForSingleObject(process.Get(), INFINITE) != WAIT_TIMEOUT
+                                           : WaitSeconds(process.Get(), nLimitSeconds);
+    // Read before the job ends what the process left running, which does not change it.
+    const ProcessEnd end = bEnded ? ExitedWith(process.Get()) : EndOfKind(ProcessEnd::Kind::TimedOut);
+    EndJob(job.Get(), process.Get());
     return end;
+}
+
+ProcessEnd RunAndWaitFree(const std::string& strCommandLine)
+{
+    std::wstring strLine = Wide(strCommandLine);
+    strLine.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return ProcessEnd();
+    const CHandle process(info.hProcess);
+    const CHandle thread(info.hThread);
+    ::WaitForSingleObject(process.Get(), INFINITE);
+    return ExitedWith(process.Get());
 }
 
 bool RunAndWait(const std::string& strCommandLine, int* pnExitCode)
 {
-    const ProcessEnd end = RunAndWaitLimited(strCommandLine, 0);
+    const ProcessEnd end = RunAndWaitFree(strCommandLine);
     if (end.kind == ProcessEnd::Kind::NotStarted)
         return false;
     if (pnExitCode != nullptr)
         *pnExitCode = static_cast<int>(end.nExitCode);
+    return true;
+}
+
+bool StartEscapingProcess(const std::string& strCommandLine, std::uint32_t* pnProcessId)
+{
+    std::wstring strLine = Wide(strCommandLine);
+    strLine.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    // A job without breakaway refuses the first try; the process then starts inside it.
+    if (!::CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr,
+                          &startup, &info) &&
+        !::CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    const CHandle process(info.hProcess);
+    const CHandle thread(info.hThread);
+    if (pnProcessId != nullptr)
+        *pnProcessId = static_cast<std::uint32_t>(info.dwProcessId);
     return true;
 }
 

@@ -112,6 +112,65 @@ TEST_F(DesignerEndTest, AHangingDesignerIsEndedAfterTheLimit)
     EXPECT_LT(tSpent, 30);
 }
 
+// The other side of the limit: a Designer that takes a little less is left to finish its job.
+TEST_F(DesignerEndTest, ADesignerWithinTheLimitIsLeftToFinish)
+{
+    m_dlg.n_timeout = 3;
+    Answer("UpdateDBCfg", "Успешно завершено\r\n");
+    EndWith("UpdateDBCfg", "sleep 2000");
+    BeginPipeline();
+    m_dlg.JobUpdateDbCfg();
+    const bool bOk = m_dlg.m_bJobOk;
+    const std::string strLog = EndPipeline();
+    EXPECT_TRUE(bOk) << Utf8(strLog);
+    EXPECT_TRUE(Holds(strLog, "Задание выполнено успешно.")) << Utf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "n_timeout")) << Utf8(strLog);
+    EXPECT_EQ(ReadBytes(Start("stub-woke-UpdateDBCfg.txt")), "woke");
+}
+
+// The Designer opened for the user to look at is the user's to close: no limit ends it.
+TEST_F(DesignerEndTest, TheDesignerOpenedForTheUserIsNeverLimited)
+{
+    m_dlg.n_timeout = 1;
+    EndWith("", "sleep 2500");
+    const std::int64_t tStart = platform::CalendarSeconds();
+    m_dlg.OpenConfigForCheck();
+    EXPECT_GE(platform::CalendarSeconds() - tStart, 2);
+    EXPECT_EQ(ReadBytes(Start("stub-woke-.txt")), "woke");
+    EXPECT_FALSE(Holds(AllBoxTexts(), "n_timeout")) << Utf8(AllBoxTexts());
+}
+
+// A Designer whose processes cannot be tied to the run is never started: the job fails and says
+// why, and the rollback after it, which cannot start its Designer either, falls back to the copy.
+TEST_F(DesignerEndTest, ADesignerThatCannotBeTiedToTheRunIsNotStarted)
+{
+    for (int nTimeout : {0, 30}) {
+        SCOPED_TRACE(nTimeout);
+        m_dlg.n_timeout = nTimeout;
+        ClearCalls();
+        Answer("UpdateDBCfg", "Успешно завершено\r\n");
+        Answer("RollbackCfg", "Возврат успешно завершен\r\n");
+        BeginPipeline();
+        platform::faults::FailNthCall(platform::Operation::Contain, 1, 1000);
+        m_dlg.JobUpdateDbCfg();
+        const bool bOk = m_dlg.m_bJobOk;
+        WriteBytes(Start("base\\1Cv8.1CD"), "changed by a failed job");
+        m_dlg.m_bJobOk = true;
+        m_dlg.RollbackConfig();
+        platform::faults::Reset();
+        const std::string strLog = EndPipeline();
+        EXPECT_FALSE(bOk);
+        EXPECT_TRUE(Holds(strLog, "Задание не выполнено:\r\nКонфигуратор не запущен: не удалось обеспечить завершение "
+                                  "его процессов вместе с программой и по параметру n_timeout:\r\n\""))
+            << Utf8(strLog);
+        EXPECT_TRUE(Holds(strLog, "/P\"****\" /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg")) << Utf8(strLog);
+        EXPECT_TRUE(Holds(strLog, "Восстановление (Rollback) не выполнено:\r\nКонфигуратор не запущен:")) << Utf8(strLog);
+        EXPECT_TRUE(Holds(strLog, "Откат базы данных (1cd) выполнен успешно.")) << Utf8(strLog);
+        EXPECT_EQ(ReadBytes(Start("base\\1Cv8.1CD")), "infobase as it was");
+        EXPECT_EQ(Calls(), "");
+    }
+}
+
 TEST_F(DesignerEndTest, ValuesEndingInBackslashesReachTheDesignerWhole)
 {
     m_dlg.c_pasw = "pw\\\\";

@@ -5,8 +5,9 @@
 // "stub-<command>.txt" of the current directory, where <command> is the first switch after /Out
 // without its slash ("stub-DumpConfigFiles.txt"); when that file is missing, no result file is
 // written, as a Designer that fails before it writes anything. Then "stub-end-<command>.txt", when
-// there, says how the stub ends: "crash" (as a crash ends a process), "hang" (never), or the decimal
-// exit code; without it the exit code is 0.
+// there, says how the stub ends: "crash" (as a crash ends a process), "hang" (never), "sleep <ms>"
+// (after that pause it writes "stub-woke-<command>.txt" and ends with 0), or the decimal exit code;
+// without it the exit code is 0.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ int main(int argc, char** argv)
         return 0;
     if (strEnd == "crash")
         platform::EndThisProcessAbnormally();
+    if (strEnd.compare(0, 6, "sleep ") == 0) {
+        platform::Sleep(static_cast<unsigned>(std::atoi(strEnd.c_str() + 6)));
+        platform::WriteWholeFile("stub-woke-" + strCommand + ".txt", "woke");
+        return 0;
+    }
     if (strEnd == "hang") {
         for (;;)
             platform::Sleep(1000);

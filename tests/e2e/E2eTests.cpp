@@ -2,6 +2,8 @@
 // infobase afterwards. Every test runs the Linux zarnell and Zarnell.exe under Wine.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -271,33 +273,80 @@ bool Holds(const std::string& strText, const std::string& strPart)
     return strText.find(strPart) != std::string::npos;
 }
 
+// True once the trace has stood still for half a second within the deadline: what wrote it is gone.
+bool StopsGrowing(const CE2eRun& run, const std::string& strTrace, int nSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    std::string strBefore = run.Bytes(strTrace);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string strNow = run.Bytes(strTrace);
+        if (strNow == strBefore)
+            return true;
+        strBefore = strNow;
+    }
+    return false;
+}
+
+// The helper the hanging Designer starts goes with it at the limit, also one that left the
+// Designer's process group and session (or tried to break away from its job).
 TEST_P(E2eTest, AHangingDesignerIsEndedAfterTheLimitAndTheRunRollsBack)
 {
-    CE2eRun run(GetParam(), "hang");
+    for (const char* pszEscape : {"0", "1"}) {
+        SCOPED_TRACE(pszEscape);
+        CE2eRun run(GetParam(), std::string("hang") + pszEscape);
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+        std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
+        values["n_timeout"] = "3";
+        run.WriteProject("x.ini", values, {LogTask()});
+        const CScopedVariable hang("ZARNELL_SIM_HANG", "UpdateDBCfg");
+        const CScopedVariable escape("ZARNELL_SIM_HANG_ESCAPE", pszEscape);
+        const CScopedVariable trace("ZARNELL_SIM_HANG_TRACE", run.Path("trace.txt"));
+
+        const ProcessResult result = run.RunZarnell({"/p", "x.ini"}, 60);
+        ASSERT_FALSE(result.bTimedOut);
+        EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+        const std::string strLog = run.Bytes("Zarnell.txt");
+        for (const char* pszPart :
+             {"\r\n5) ", "Задание не выполнено:\r\nКонфигуратор не завершился за 3 сек. (параметр n_timeout) и остановлен:\r\n",
+              "/P\"****\" /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg",
+              "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n",
+              "Восстановление (Rollback) выполнено успешно.\r\n", "Программа завершилась с кодом 1 (ошибка)"})
+            EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
+        // The process the hanging Designer started went with it, before the rollback began: its
+        // trace no longer grows.
+        ASSERT_TRUE(run.Exists("trace.txt"));
+        const std::string strTrace = run.Bytes("trace.txt");
+        EXPECT_FALSE(strTrace.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(run.Bytes("trace.txt"), strTrace);
+        // The project file keeps the limit.
+        EXPECT_TRUE(Holds(run.Bytes("x.ini"), "\r\nn_timeout=3\r\n")) << run.Bytes("x.ini");
+    }
+}
+
+// Whatever ends Zarnell ends the Designer and what it started, with no limit set: a scheduler that
+// kills the program's process group (as `timeout -s KILL` or a CI runner does) on Linux, a kill of
+// the program's own process under Wine (its job goes with its last handle).
+TEST_P(E2eTest, AKilledZarnellTakesItsHangingDesignerWithIt)
+{
+    CE2eRun run(GetParam(), "killed");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
-    std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
-    values["n_timeout"] = "3";
-    run.WriteProject("x.ini", values, {LogTask()});
-    const CScopedVariable hang("ZARNELL_SIM_HANG", "UpdateDBCfg");
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    const CScopedVariable hang("ZARNELL_SIM_HANG", "DumpConfigFiles");
+    const CScopedVariable escape("ZARNELL_SIM_HANG_ESCAPE", "1");
     const CScopedVariable trace("ZARNELL_SIM_HANG_TRACE", run.Path("trace.txt"));
 
-    const ProcessResult result = run.RunZarnell({"/p", "x.ini"}, 60);
-    ASSERT_FALSE(result.bTimedOut);
-    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
-    const std::string strLog = run.Bytes("Zarnell.txt");
-    for (const char* pszPart : {"\r\n5) ", "Задание не выполнено:\r\nКонфигуратор не завершился за 3 сек. (параметр n_timeout) и остановлен:\r\n",
-                                "/P\"****\" /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg",
-                                "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n",
-                                "Восстановление (Rollback) выполнено успешно.\r\n",
-                                "Программа завершилась с кодом 1 (ошибка)"})
-        EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
-    // The process the hanging Designer started went with it: its trace no longer grows.
-    const std::string strTrace = run.Bytes("trace.txt");
-    EXPECT_FALSE(strTrace.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(run.Bytes("trace.txt"), strTrace);
-    // The project file keeps the limit.
-    EXPECT_TRUE(Holds(run.Bytes("x.ini"), "\r\nn_timeout=3\r\n")) << run.Bytes("x.ini");
+    CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto ticks = [&run] { return run.Exists("trace.txt") ? run.Bytes("trace.txt").size() : 0u; };
+    while (ticks() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(ticks(), 3u) << "the Designer's helper never ran";
+    ASSERT_GT(zarnell.Pid(), 0);
+    ASSERT_EQ(kill(Wine() ? zarnell.Pid() : -zarnell.Pid(), SIGKILL), 0);
+    zarnell.Wait(30);
+    EXPECT_TRUE(StopsGrowing(run, "trace.txt", 20));
 }
 
 TEST_P(E2eTest, ADesignerThatCrashesAfterAnEmptyResultFileFailsTheRun)

@@ -28,6 +28,8 @@ public:
     CBackgroundProcess& operator=(const CBackgroundProcess&) = delete;
 
     ProcessResult Wait(int nTimeoutSeconds);
+    // The started program's process id (it leads a process group of its own); -1 after Wait.
+    int Pid() const { return m_nPid; }
 
 private:
     int m_nPid = -1;

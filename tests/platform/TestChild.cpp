@@ -1,15 +1,52 @@
 // Started by the process tests: proves that the parent waits (the pause), that the arguments arrive
 // as the command line gave them (the file's lines), and that the exit code comes back.
 //
-// Other modes: "--crash" ends as a crash does; "--hang <trace>" starts "--tick <trace>" and waits for
-// it; "--tick <trace>" appends a dot to <trace> every 50 ms, for ever; "--hold <file> <ready> <ms>"
-// holds <file> open as a live replacement holds its temporary file (locked, shared with nobody),
-// writes <ready> once it does, and lets it go after <ms> milliseconds.
+// Other modes:
+//   --crash                       ends as a crash does;
+//   --hang <trace>                starts "--tick <trace>" and waits for it;
+//   --tick <trace>                appends a dot to <trace> every 50 ms, for ever;
+//   --escape <trace> <pids> <end> starts "--tick <trace>" as a process that leaves this one's group
+//                                 and session (or job), writes its process id and its own to <pids>
+//                                 (separated by a blank), then
+//                                 "hang"s for ever, or pauses <end> ms and ends with exit code 6
+//                                 (leaving the ticker running);
+//   --sleep <ms> <out>            pauses <ms>, writes "done" to <out>, ends with exit code 7;
+//   --hold <file> <ready> <ms>    holds <file> open as a live replacement holds its temporary file
+//                                 (locked, shared with nobody), writes <ready> once it does, and
+//                                 lets it go after <ms> milliseconds;
+//   --run <limit> <command>...    a program of ours in small: runs the rest of its arguments as
+//                                 one command line under RunAndWaitLimited with <limit> seconds and
+//                                 ends with exit code 10 + the kind of end it got.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+unsigned long OwnProcessId()
+{
+#ifdef _WIN32
+    return ::GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+std::string Quoted(const std::string& strArgument)
+{
+    return "\"" + strArgument + "\"";
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,7 +56,7 @@ int main(int argc, char** argv)
     if (arguments[1] == "--crash")
         platform::EndThisProcessAbnormally();
     if (arguments.size() == 3 && arguments[1] == "--hang") {
-        platform::RunAndWait("\"" + arguments[0] + "\" --tick \"" + arguments[2] + "\"");
+        platform::RunAndWait(Quoted(arguments[0]) + " --tick " + Quoted(arguments[2]));
         return 5;
     }
     if (arguments.size() == 5 && arguments[1] == "--hold") {
@@ -37,6 +74,30 @@ int main(int argc, char** argv)
             pTrace.reset();
             platform::Sleep(50);
         }
+    }
+    if (arguments.size() == 5 && arguments[1] == "--escape") {
+        std::uint32_t nPid = 0;
+        if (!platform::StartEscapingProcess(Quoted(arguments[0]) + " --tick " + Quoted(arguments[2]), &nPid))
+            return 4;
+        platform::WriteWholeFile(arguments[3], std::to_string(nPid) + " " + std::to_string(OwnProcessId()));
+        if (arguments[4] == "hang") {
+            for (;;)
+                platform::Sleep(1000);
+        }
+        platform::Sleep(static_cast<unsigned>(std::atoi(arguments[4].c_str())));
+        return 6;
+    }
+    if (arguments.size() == 4 && arguments[1] == "--sleep") {
+        platform::Sleep(static_cast<unsigned>(std::atoi(arguments[2].c_str())));
+        return platform::WriteWholeFile(arguments[3], "done") ? 7 : 4;
+    }
+    if (arguments.size() >= 4 && arguments[1] == "--run") {
+        std::string strCommand;
+        for (std::size_t i = 3; i < arguments.size(); ++i)
+            strCommand += (i > 3 ? " " : "") + Quoted(arguments[i]);
+        const platform::ProcessEnd end =
+            platform::RunAndWaitLimited(strCommand, static_cast<unsigned>(std::atoi(arguments[2].c_str())));
+        return 10 + static_cast<int>(end.kind);
     }
     platform::Sleep(300);
     std::string strText;

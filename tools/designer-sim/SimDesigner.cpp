@@ -51,11 +51,19 @@ bool NamedByEnvironment(const char* pszVariable, ECommand kind)
 }
 
 // A Designer waiting on a dialog nobody answers: it starts a second process of its own that waits
-// too (as the platform's own helper processes would), and waits for it, for ever.
+// too (as the platform's own helper processes would), and waits for it, for ever. With
+// ZARNELL_SIM_HANG_ESCAPE=1 that helper tries to get away from it: it leaves the process group and
+// session (Windows: breaks away from the job, when the job lets it).
 [[noreturn]] void Hang(const std::string& strProgram)
 {
-    if (!strProgram.empty())
-        platform::RunAndWait("\"" + strProgram + "\" /sim-hang");
+    const char* pszEscape = std::getenv("ZARNELL_SIM_HANG_ESCAPE");
+    const std::string strHelper = "\"" + strProgram + "\" /sim-hang";
+    if (!strProgram.empty()) {
+        if (pszEscape != nullptr && std::string(pszEscape) == "1")
+            platform::StartEscapingProcess(strHelper);
+        else
+            platform::RunAndWait(strHelper);
+    }
     for (;;)
         platform::Sleep(1000);
 }
