@@ -132,6 +132,10 @@ std::string SystemPathForm(const std::string& strPath);
 
 // The current directory, of any length. Empty on failure.
 std::string GetCurrentDirectory();
+// The same, and whether code page 1251 holds its name whole: bExact is false when the system gave
+// no directory, or when its name holds a character that 1251 lacks. That character stands as "?" in
+// the result, which then names another folder or none, and is good for a message only.
+std::string GetCurrentDirectory(bool& bExact);
 bool SetCurrentDirectory(const std::string& strPath);
 
 // ---- processes -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@ int main(int argc, char** argv)
 {
     CHeadlessUi ui;
     ui.m_bEchoToStderr = true;
+    ui.m_bDesktopVisible = false;
     SetUi(&ui);
     CMyZarnellApp app(false);
     app.InitInstance(platform::ProcessArguments(argc, argv));
