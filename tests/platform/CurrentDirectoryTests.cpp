@@ -50,4 +50,29 @@ TEST(CurrentDirectory, LongerThan260Characters)
     EXPECT_EQ(platform::GetCurrentDirectory(), strExpected);
 }
 
+// A folder whose name code page 1251 holds reads back exactly; one with a letter 1251 lacks (the
+// Kazakh "Қ") reads with "?" in its place and is said to be so, since that name is another folder.
+TEST(CurrentDirectory, TellsWhetherCodePage1251HoldsItsName)
+{
+    testsupport::CTempDir dir("cwd1251");
+    const struct {
+        const char* pszUtf8Name;
+        const char* pszRead;  // the last part of the path as read, 1251
+        bool bExact;
+    } aCases[] = {
+        {"\xD0\x92\xD1\x8B\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB0", "Выгрузка", true},
+        {"\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0", "?азына", false},
+        {"a\xE2\x98\xBA" "b", "a?b", false},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszRead);
+        testsupport::CCurrentUtf8Dir current(dir.Path(), c.pszUtf8Name);
+        bool bExact = !c.bExact;
+        const std::string strRead = platform::GetCurrentDirectory(bExact);
+        EXPECT_EQ(bExact, c.bExact);
+        EXPECT_EQ(strRead, AsReported(dir.File(c.pszRead)));
+        EXPECT_EQ(platform::GetCurrentDirectory(), strRead);
+    }
+}
+
 }  // namespace
