@@ -32,6 +32,12 @@ std::string Lf(std::string strText)
     return strResult;
 }
 
+// The line a message of an unattended run leaves on standard error (UTF-8).
+std::string StderrLine(const char* pszKind, const std::string& strCp1251Text)
+{
+    return std::string("Zarnell: ") + pszKind + ": " + platform::Cp1251ToUtf8(strCp1251Text) + "\n";
+}
+
 using E2eTest = CProgramTest;
 
 // Refused either way; the start a scheduler makes ("/p") then fails, a window start ends with 0.
@@ -51,6 +57,8 @@ TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedAndNoFileIsWritten)
             EXPECT_EQ(box.strStdout, strMessage + "\n");
             const ProcessResult result = zarnell.Wait(60);
             EXPECT_EQ(result.nExitCode, start.nExitCode) << start.aArgs.size();
+            // The window start keeps its box alone; the unattended one says it on standard error too.
+            EXPECT_EQ(result.strStderr, start.nExitCode != 0 ? "Zarnell: error: " + strMessage + "\n" : "");
         } else {
             const ProcessResult result = run.RunZarnell(start.aArgs);
             EXPECT_EQ(result.nExitCode, start.nExitCode) << start.aArgs.size();
@@ -112,6 +120,11 @@ TEST_P(E2eTest, SecondRunInTheSameFolderFailsAtOnceAndLeavesTheFirstRunsLog)
     ASSERT_NE(run.Bytes("Zarnell.txt").find("1) "), std::string::npos) << "the first run never opened its log";
 
     const std::string strMessage = platform::Cp1251ToUtf8("Ошибка создания лог файла Zarnell.txt!");
+    // Where nobody sees a box, as from a scheduler: it ends by itself, its message on standard error.
+    const ProcessResult unseen = run.RunWithoutDesktop({"/p", "x.ini"});
+    ASSERT_FALSE(unseen.bTimedOut);
+    EXPECT_EQ(unseen.nExitCode, 1);
+    EXPECT_EQ(unseen.strStderr, "Zarnell: error: " + strMessage + "\n");
     ProcessResult second;
     if (Wine()) {
         CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
@@ -163,12 +176,6 @@ TEST_P(E2eTest, NewProjectIsCreatedWithItsMessageAndARunWithoutJobsFails)
                                     strDump.substr(0, strDump.size() - 1) + "\\_Modules\r\nc_path_cfg=\r\nc_name=\r\nc_pasw=\r\n"
                                     "b_dump=0\r\nb_insert=0\r\nb_load=0\r\nb_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n";
     EXPECT_EQ(run.Bytes("new.ini"), strExpected);
-}
-
-// The line a message of an unattended run leaves on standard error (UTF-8).
-std::string StderrLine(const char* pszKind, const std::string& strCp1251Text)
-{
-    return std::string("Zarnell: ") + pszKind + ": " + platform::Cp1251ToUtf8(strCp1251Text) + "\n";
 }
 
 // Every unattended start that stops at a message, where nobody can see a box: it ends by itself

@@ -39,33 +39,35 @@ HCURSOR g_hCursorBeforeWait = nullptr;
 struct TimedBox {
     HHOOK hHook = nullptr;
     HWND hBox = nullptr;
+    unsigned nTimeoutMs = 0;
     int nAnswer = IDOK;
     bool bTimedOut = false;
 };
 TimedBox g_timedBox;
+constexpr UINT_PTR kTimedBoxTimer = 1;
 
-// Notes the box's window as it is activated: the first dialog window the thread activates while the
-// hook is in place.
+// The box's modal loop dispatches its timer's message here; the box ends as if its default button
+// had been pressed.
+void CALLBACK TimedBoxExpired(HWND hWnd, UINT, UINT_PTR idTimer, DWORD)
+{
+    KillTimer(hWnd, idTimer);
+    g_timedBox.bTimedOut = true;
+    PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(g_timedBox.nAnswer, BN_CLICKED), 0);
+}
+
+// The first dialog window the thread activates while the hook is in place is the box: its time runs
+// from the moment it shows, however long the system took to make it.
 LRESULT CALLBACK TimedBoxHook(int nCode, WPARAM wParam, LPARAM lParam)
 {
     if (nCode == HCBT_ACTIVATE && g_timedBox.hBox == nullptr) {
         const HWND hWnd = reinterpret_cast<HWND>(wParam);
         wchar_t szClass[16] = {};
-        if (GetClassNameW(hWnd, szClass, 16) > 0 && lstrcmpW(szClass, L"#32770") == 0)
+        if (GetClassNameW(hWnd, szClass, 16) > 0 && lstrcmpW(szClass, L"#32770") == 0) {
             g_timedBox.hBox = hWnd;
+            SetTimer(hWnd, kTimedBoxTimer, g_timedBox.nTimeoutMs, TimedBoxExpired);
+        }
     }
     return CallNextHookEx(g_timedBox.hHook, nCode, wParam, lParam);
-}
-
-// The box's modal loop dispatches the thread timer's message here; the box ends as if its default
-// button had been pressed.
-void CALLBACK TimedBoxExpired(HWND, UINT, UINT_PTR idTimer, DWORD)
-{
-    KillTimer(nullptr, idTimer);
-    if (g_timedBox.hBox != nullptr && IsWindow(g_timedBox.hBox)) {
-        g_timedBox.bTimedOut = true;
-        PostMessageW(g_timedBox.hBox, WM_COMMAND, MAKEWPARAM(g_timedBox.nAnswer, BN_CLICKED), 0);
-    }
 }
 
 // The default button that matches DefaultAnswer: the second of Yes/No (No), the third of
@@ -98,20 +100,16 @@ int CWin32Ui::MessageBox(const std::string& strText, unsigned nFlags)
 int CWin32Ui::TimedMessageBox(const std::string& strText, unsigned nFlags, unsigned nTimeoutMs)
 {
     g_timedBox = TimedBox{};
+    g_timedBox.nTimeoutMs = nTimeoutMs;
     g_timedBox.nAnswer = DefaultAnswer(nFlags);
     g_timedBox.hHook = SetWindowsHookExW(WH_CBT, TimedBoxHook, nullptr, GetCurrentThreadId());
-    const UINT_PTR idTimer = SetTimer(nullptr, 0, nTimeoutMs, TimedBoxExpired);
-    int nResult = 0;
-    if (g_timedBox.hHook != nullptr && idTimer != 0) {
-        nResult = MessageBoxW(GetActiveWindow(), platform::Wide(strText).c_str(), kBoxCaption,
-                              WithDefaultButton(nFlags));
-    }
-    // Without its hook or its timer the box could not close itself: it is not shown, and the run
-    // goes on with the answer nobody gave, as where no desktop is.
-    if (idTimer != 0)
-        KillTimer(nullptr, idTimer);
-    if (g_timedBox.hHook != nullptr)
-        UnhookWindowsHookEx(g_timedBox.hHook);
+    // Without its hook the box could not close itself: it is not shown, and the run goes on with the
+    // answer nobody gave, as where no desktop is.
+    if (g_timedBox.hHook == nullptr)
+        return DefaultAnswer(nFlags);
+    const int nResult =
+        MessageBoxW(GetActiveWindow(), platform::Wide(strText).c_str(), kBoxCaption, WithDefaultButton(nFlags));
+    UnhookWindowsHookEx(g_timedBox.hHook);
     const bool bTimedOut = g_timedBox.bTimedOut;
     g_timedBox = TimedBox{};
     if (nResult == 0 || bTimedOut)
