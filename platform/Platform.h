@@ -180,6 +180,9 @@ std::vector<std::string> SplitCommandLine(const std::string& strCommandLine);
 
 // This process's own arguments, program name first, in code page 1251.
 std::vector<std::string> ProcessArguments(int argc, char** argv);
+// One flag per argument of ProcessArguments, in its order: true when code page 1251 holds the
+// argument whole, false when a character of it has no 1251 form and stands as "?" there.
+std::vector<bool> ArgumentsInCodePage(int argc, char** argv);
 
 // ---- time ----------------------------------------------------------------------------------------
 

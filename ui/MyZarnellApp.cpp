@@ -6,7 +6,7 @@
 #include "platform/Platform.h"
 #include "ui/MyZarnellDlg.h"
 
-bool CMyZarnellApp::InitInstance(const std::vector<std::string>& arguments)
+bool CMyZarnellApp::InitInstance(const std::vector<std::string>& arguments, const std::vector<bool>& aInCodePage)
 {
     m_nExitCode = 0;
     const ZarnellCommandLine commandLine = ParseZarnellCommandLine(arguments);
@@ -20,6 +20,18 @@ bool CMyZarnellApp::InitInstance(const std::vector<std::string>& arguments)
     std::optional<CUiScope> unattendedScope;
     if (bUnattended)
         unattendedScope.emplace(unattendedUi);
+
+    // A name with "?" for a letter the code page lacks names another file or none: the project
+    // would read as missing, and a new one would be made under the wrong name.
+    const std::size_t nArgument = static_cast<std::size_t>(commandLine.nProjectArgument);
+    if (commandLine.nProjectArgument >= 0 && nArgument < aInCodePage.size() && !aInCodePage[nArgument]) {
+        AfxMessageBox("Имя файла проекта \"" + strName +
+                          "\" содержит символы, которых нет в кодовой странице 1251 (показаны знаком \"?\"): "
+                          "задания не выполнены, ничего не создано.",
+                      MsgOk | MsgIconError);
+        m_nExitCode = 1;
+        return false;
+    }
 
     const std::string strEnding =
         platform::UpperCase1251(strName.size() > 4 ? strName.substr(strName.size() - 4) : strName);

@@ -268,6 +268,21 @@ TEST_P(E2eTest, AStartFolderOutsideCodePage1251IsRefusedAndNothingIsMade)
     EXPECT_EQ(run.Bytes(strFolder + "/x.ini"), strProject);
 }
 
+// A project name with a letter code page 1251 lacks would read as "?азына.ini": a file that is not
+// there, made anew (on Linux) or not at all (on Windows). It is refused, and nothing is made.
+TEST_P(E2eTest, AProjectNameOutsideCodePage1251IsRefusedAndNothingIsMade)
+{
+    CE2eRun run(GetParam(), "kazakhname");
+    const std::string strName = "\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0.ini";  // "Қазына.ini", UTF-8
+    const ProcessResult result = run.RunWithoutDesktop({"/p", strName});
+    ASSERT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_EQ(result.strStderr, StderrLine("error", "Имя файла проекта \"?азына.ini\" содержит символы, которых нет в "
+                                                    "кодовой странице 1251 (показаны знаком \"?\"): задания не выполнены, "
+                                                    "ничего не создано."));
+    EXPECT_TRUE(run.Entries().empty());
+}
+
 TEST_P(E2eTest, JobsOneToFivePutTheBlockIntoTheDatabaseConfiguration)
 {
     CE2eRun run(GetParam(), "success");

@@ -356,6 +356,42 @@ TEST_F(StartupTest, StartFolderThatCodePage1251CannotNameIsRefusedAndNothingIsMa
     }
 }
 
+// A project name that code page 1251 cannot hold (it reads with "?") is refused before anything is
+// read or made, in every start.
+TEST_F(StartupTest, ProjectNameThatCodePage1251CannotHoldIsRefused)
+{
+    for (bool bUnattended : {true, false}) {
+        CTempDir dir("kazakhname");
+        CCurrentDir current(dir.Path());
+        m_ui.m_aBoxes.clear();
+        std::vector<std::string> aArgs{"Zarnell.exe", "?азына.ini"};
+        std::vector<bool> aInCodePage{true, false};
+        if (bUnattended) {
+            aArgs.insert(aArgs.begin() + 1, "/p");
+            aInCodePage.insert(aInCodePage.begin() + 1, true);
+        }
+        CMyZarnellApp app;
+        testing::internal::CaptureStderr();
+        app.InitInstance(aArgs, aInCodePage);
+        const std::string strStderr = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.ExitInstance(), 1);
+        const std::string strMessage = "Имя файла проекта \"?азына.ini\" содержит символы, которых нет в кодовой "
+                                       "странице 1251 (показаны знаком \"?\"): задания не выполнены, ничего не создано.";
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, strMessage);
+        EXPECT_EQ(strStderr, bUnattended ? platform::Cp1251ToUtf8(MessageReport(strMessage, MsgIconError)) : "");
+        EXPECT_TRUE(FolderIsEmpty(dir.Path()));
+    }
+    // The same name held whole is a name like any other.
+    CTempDir dir("heldname");
+    CCurrentDir current(dir.Path());
+    CMyZarnellApp app;
+    testing::internal::CaptureStderr();
+    app.InitInstance({"Zarnell.exe", "/p", "Казна.ini", "?"}, {true, true, true, false});
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(testsupport::Exists(dir.File("Казна.ini")));
+}
+
 // A message becomes one line; in an unattended run the line also goes to the run log while that is
 // open, and only then.
 TEST(UnattendedMessages, OneLinePerMessage)

@@ -10,6 +10,6 @@ int main(int argc, char** argv)
     ui.m_bDesktopVisible = false;
     SetUi(&ui);
     CMyZarnellApp app(false);
-    app.InitInstance(platform::ProcessArguments(argc, argv));
+    app.InitInstance(platform::ProcessArguments(argc, argv), platform::ArgumentsInCodePage(argc, argv));
     return app.ExitInstance();
 }

@@ -23,7 +23,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     SetUnattendedBoxTimeout(ZARNELL_TEST_BOX_WAIT_MS);
 #endif
     CMyZarnellApp app;
-    app.InitInstance(platform::ProcessArguments(0, nullptr));
+    app.InitInstance(platform::ProcessArguments(0, nullptr), platform::ArgumentsInCodePage(0, nullptr));
     const int nExitCode = app.ExitInstance();
     SetUi(nullptr);
     return nExitCode;
