@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/gui/GuiFixture.h"
@@ -19,21 +18,17 @@ const std::string kAbout = "О проекте Zarnell";
 const char kShortWaitProgram[] = "tests/gui/zarnell_short_wait.exe";
 constexpr int kShortWaitMs = 3000;
 
-// Milliseconds until no message box of Zarnell is shown any more, polled; -1 when one still is at
-// the deadline.
-int MillisecondsUntilNoBox(const std::function<DriveResult()>& noBox, int nDeadlineMs)
+using ZarnellGuiDriver = std::function<DriveResult(const std::vector<std::string>&)>;
+
+// Milliseconds until no window with the caption of Zarnell's message boxes is shown any more, or
+// -1 when one still is after nDeadlineMs.
+int MillisecondsUntilNoBox(const ZarnellGuiDriver& drive, int nDeadlineMs)
 {
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&start] {
-        return static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    };
-    while (elapsed() < nDeadlineMs) {
-        if (noBox().nExitCode == 0)
-            return elapsed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
+    if (drive({"wait-gone", "--window", "Zarnell", "--timeout-ms", std::to_string(nDeadlineMs)}).nExitCode != 0)
+        return -1;
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 // An unattended start where a person can see the box: the box is shown, waits its time for an
@@ -48,7 +43,8 @@ TEST_F(ZarnellGui, UnattendedBoxClosesItselfAfterItsTime)
     const auto shown = std::chrono::steady_clock::now();
     EXPECT_EQ("1\tОК", Do({"box-buttons", "--caption", "Zarnell"}));
     EXPECT_FALSE(Exists(Path("new.ini"))) << "the run waits while the box is shown";
-    const int nGoneMs = MillisecondsUntilNoBox([this] { return Try({"no-box", "--caption", "Zarnell"}); }, 20000);
+    ZarnellGuiDriver drive = [this](const std::vector<std::string>& args) { return Try(args); };
+    const int nGoneMs = MillisecondsUntilNoBox(drive, 20000);
     const int nShownMs = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown).count());
     ASSERT_GE(nGoneMs, 0) << "the box did not close by itself";
@@ -65,7 +61,8 @@ TEST_F(ZarnellGui, WindowStartBoxWaitsForItsAnswer)
 {
     Start({"new.ini"}, "new.ini", kShortWaitProgram);
     EXPECT_EQ("Не найден \"new.ini\" файл, создан новый.", Do({"read-box", "--caption", "Zarnell", "--timeout-ms", "20000"}));
-    EXPECT_EQ(-1, MillisecondsUntilNoBox([this] { return Try({"no-box", "--caption", "Zarnell"}); }, kShortWaitMs + 3000))
+    ZarnellGuiDriver drive = [this](const std::vector<std::string>& args) { return Try(args); };
+    EXPECT_EQ(-1, MillisecondsUntilNoBox(drive, kShortWaitMs + 3000))
         << "the box of a window start closed by itself";
     EXPECT_EQ("Не найден \"new.ini\" файл, создан новый.", Answer(1));
     Do({"wait-window", "--window", MainCaption()});
