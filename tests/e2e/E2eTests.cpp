@@ -95,6 +95,8 @@ TEST_P(E2eTest, ProjectThatStopsReadingFailsTheUnattendedRunAndIsLeftAsItIs)
     }
     EXPECT_EQ(result.nExitCode, 1);
     EXPECT_EQ(result.strStdout, "Failing on char 9\n");
+    // Shown or not, the message is on standard error once, as one line.
+    EXPECT_EQ(result.strStderr, "Zarnell: error: " + strMessage + "\n");
     EXPECT_EQ(run.Bytes("x.ini"), strProject);
     EXPECT_FALSE(run.Exists("x.ini0"));
     EXPECT_FALSE(run.Exists("Zarnell.txt"));
@@ -169,6 +171,7 @@ TEST_P(E2eTest, NewProjectIsCreatedWithItsMessageAndARunWithoutJobsFails)
         EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
     }
     EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_EQ(result.strStderr, "Zarnell: message: " + strMessage + "\n");
     EXPECT_EQ(run.Bytes("Zarnell.txt"), "Нет выбранных заданий!");
     // The pipeline saved the project once: the new file's layout with the default dump folder.
     const std::string strDump = run.ProgramPath("");
