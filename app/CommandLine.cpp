@@ -41,6 +41,7 @@ ZarnellCommandLine ParseZarnellCommandLine(const std::vector<std::string>& argum
         }
         if (!bNameSeen) {
             result.strProjectName = strArg;
+            result.nProjectArgument = static_cast<int>(i);
             bNameSeen = true;
         }
     }

@@ -270,37 +270,58 @@ std::u16string Cp1251ToUtf16(const std::string& strText)
 std::string Utf8ToCp1251(const std::string& strUtf8, char chReplace)
 {
     std::string strOut;
-    strOut.reserve(strUtf8.size());
+    Utf8ToCp1251Exact(strUtf8, strOut, chReplace);
+    return strOut;
+}
+
+bool Utf8ToCp1251Exact(const std::string& strUtf8, std::string& strText, char chReplace)
+{
+    strText.clear();
+    strText.reserve(strUtf8.size());
+    bool bExact = true;
     std::size_t nPos = 0;
     while (nPos < strUtf8.size()) {
         char32_t cp = 0;
         unsigned char ch = 0;
         if (!DecodeUtf8At(strUtf8, nPos, cp)) {
-            strOut += chReplace;
+            strText += chReplace;
+            bExact = false;
             ++nPos;
         } else if (CodePointToCp1251(cp, ch)) {
-            strOut += static_cast<char>(ch);
+            strText += static_cast<char>(ch);
         } else {
-            strOut += chReplace;
+            strText += chReplace;
+            bExact = false;
         }
     }
-    return strOut;
+    return bExact;
 }
 
 std::string Utf16ToCp1251(const std::u16string& strUtf16, char chReplace)
 {
     std::string strOut;
-    strOut.reserve(strUtf16.size());
+    Utf16ToCp1251Exact(strUtf16, strOut, chReplace);
+    return strOut;
+}
+
+bool Utf16ToCp1251Exact(const std::u16string& strUtf16, std::string& strText, char chReplace)
+{
+    strText.clear();
+    strText.reserve(strUtf16.size());
+    bool bExact = true;
     std::size_t nPos = 0;
     while (nPos < strUtf16.size()) {
         const char32_t cp = DecodeUtf16(strUtf16, nPos);
         unsigned char ch = 0;
-        if (cp != kReplacementCharacter && CodePointToCp1251(cp, ch))
-            strOut += static_cast<char>(ch);
-        else
-            strOut += chReplace;
+        // A lone surrogate decodes as the replacement character, which 1251 lacks as well.
+        if (cp != kReplacementCharacter && CodePointToCp1251(cp, ch)) {
+            strText += static_cast<char>(ch);
+        } else {
+            strText += chReplace;
+            bExact = false;
+        }
     }
-    return strOut;
+    return bExact;
 }
 
 bool IsValidUtf8(const std::string& strBytes)

@@ -22,6 +22,10 @@ std::u16string Cp1251ToUtf16(const std::string& strText);
 // UTF-8 → 1251. A code point that 1251 lacks, and every byte of a malformed sequence, becomes chReplace.
 std::string Utf8ToCp1251(const std::string& strUtf8, char chReplace = '?');
 std::string Utf16ToCp1251(const std::u16string& strUtf16, char chReplace = '?');
+// The same conversions, telling whether nothing was replaced: false when the source held a code
+// point that 1251 lacks or did not decode. strText gets the converted text either way.
+bool Utf8ToCp1251Exact(const std::string& strUtf8, std::string& strText, char chReplace = '?');
+bool Utf16ToCp1251Exact(const std::u16string& strUtf16, std::string& strText, char chReplace = '?');
 
 // Decodes one UTF-8 character at p (p < pEnd) by the strict rules: shortest form, no surrogates, at
 // most U+10FFFF. Returns the length of the sequence (1 for a byte below 0x80), or 0 when the bytes

@@ -174,6 +174,10 @@ std::string SystemPathForm(const std::string& strPath);
 
 // The current directory, of any length. Empty on failure.
 std::string GetCurrentDirectory();
+// The same, and whether code page 1251 holds its name whole: bExact is false when the system gave
+// no directory, or when its name holds a character that 1251 lacks. That character stands as "?" in
+// the result, which then names another folder or none, and is good for a message only.
+std::string GetCurrentDirectory(bool& bExact);
 bool SetCurrentDirectory(const std::string& strPath);
 
 // One entry of a folder, as the folder holds it.
@@ -272,6 +276,9 @@ std::vector<std::string> SplitCommandLine(const std::string& strCommandLine);
 
 // This process's own arguments, program name first, in code page 1251.
 std::vector<std::string> ProcessArguments(int argc, char** argv);
+// One flag per argument of ProcessArguments, in its order: true when code page 1251 holds the
+// argument whole, false when a character of it has no 1251 form and stands as "?" there.
+std::vector<bool> ArgumentsInCodePage(int argc, char** argv);
 
 // The file that a command line whose program is strProgram starts, when strProgram is a bare name
 // (no folder part) that the system looks up: on POSIX as posix_spawnp and execvp do (each folder of

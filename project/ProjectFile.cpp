@@ -1,5 +1,7 @@
 #include "project/ProjectFile.h"
 
+#include <charconv>
+
 #include "base/TextValues.h"
 #include "platform/Platform.h"
 
@@ -50,15 +52,75 @@ const NumberSetting kNumberSettings[] = {
     {"b_update", &ProjectSettings::b_update}, {"b_loadcf", &ProjectSettings::b_loadcf},
 };
 
+const char* const kTimeoutKey = "n_timeout";
+
+// The stored n_timeout: strValue when the file has the line (then true), else nothing (false).
+bool StoredTimeout(const CIniFile& store, std::string& strValue)
+{
+    const long iValues = store.FindSection(kValues);
+    if (iValues < 0 || store.FindEntry(static_cast<unsigned>(iValues), kTimeoutKey) < 0)
+        return false;
+    strValue = store.GetString(kValues, kTimeoutKey, std::string());
+    return true;
+}
+
 }  // namespace
 
 namespace project {
 
-void LocateProject(RunState& run)
+bool ParseTimeout(const std::string& strValue, int& nSeconds)
 {
-    run.m_strStartDir = platform::GetCurrentDirectory();
+    std::size_t nBegin = 0;
+    std::size_t nEnd = strValue.size();
+    while (nBegin < nEnd && (strValue[nBegin] == ' ' || strValue[nBegin] == '\t'))
+        ++nBegin;
+    while (nEnd > nBegin && (strValue[nEnd - 1] == ' ' || strValue[nEnd - 1] == '\t'))
+        --nEnd;
+    if (nBegin == nEnd)
+        return false;
+    // from_chars takes a leading '-' for a signed type: only digits may come here.
+    for (std::size_t i = nBegin; i < nEnd; ++i) {
+        if (strValue[i] < '0' || strValue[i] > '9')
+            return false;
+    }
+    int nValue = 0;
+    const char* const pEnd = strValue.data() + nEnd;
+    const std::from_chars_result result = std::from_chars(strValue.data() + nBegin, pEnd, nValue);
+    if (result.ec != std::errc() || result.ptr != pEnd)
+        return false;
+    nSeconds = nValue;
+    return true;
+}
+
+std::string TimeoutRefusal(const RunState& run, const std::string& strValue)
+{
+    const std::string strRefused = "Значение параметра n_timeout \"" + strValue + "\" в файле \"" +
+                                   run.m_strProjectFile + "\" не является целым числом секунд";
+    if (run.m_bBatch)
+        return strRefused + ": задания не выполнены, файл оставлен без изменений.";
+    return strRefused + ": время работы Конфигуратора не ограничено, значение в файле оставлено как есть.";
+}
+
+bool LocateProject(RunState& run, IUiServices& ui)
+{
+    bool bExact = false;
+    run.m_strStartDir = platform::GetCurrentDirectory(bExact);
     if (run.m_strProjectFile.empty())
         run.m_strProjectFile = "Zarnell.ini";
+    if (bExact)
+        return true;
+    // Every path of the run is the start folder joined with a name. A start folder named with "?"
+    // for a letter 1251 lacks is another folder or none: the project would read as missing, and a
+    // new one, its dump folder and the log would go to a sibling folder. An empty one would put
+    // them at the root.
+    if (run.m_strStartDir.empty())
+        ui.MessageBox("Не удалось определить текущий каталог: задания не выполнены, ничего не создано.", MsgIconError);
+    else
+        ui.MessageBox("Путь текущего каталога \"" + run.m_strStartDir +
+                          "\" содержит символы, которых нет в кодовой странице 1251 (показаны знаком \"?\"): "
+                          "задания не выполнены, ничего не создано.",
+                      MsgIconError);
+    return false;
 }
 
 bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiServices& ui)
@@ -113,10 +175,18 @@ bool LoadProject(ProjectSettings& settings, RunState& run, CIniFile& store, IUiS
 
     for (const NumberSetting& setting : kNumberSettings)
         settings.*setting.pMember = store.GetInt(kValues, setting.pszKey, 0);
-    // A negative limit means as little as none.
-    settings.n_timeout = store.GetInt(kValues, "n_timeout", 0);
-    if (settings.n_timeout < 0)
+
+    // The limit is ours, so it is read strictly: a value read some other way ("0x3C" as 0, "1e3" as
+    // 1) would end the Designer at a time nobody set, or never. An unattended run stops before it
+    // saves anything; a window start goes on without a limit and keeps the value as written.
+    settings.n_timeout = 0;
+    std::string strTimeout;
+    if (StoredTimeout(store, strTimeout) && !ParseTimeout(strTimeout, settings.n_timeout)) {
         settings.n_timeout = 0;
+        ui.MessageBox(TimeoutRefusal(run, strTimeout), MsgIconError);
+        if (run.m_bBatch)
+            return false;
+    }
     settings.c_report = Trim(store.GetString(kValues, "c_report", std::string()));
     settings.c_uc = Trim(store.GetString(kValues, "c_uc", std::string()));
     // Read strictly: a typo must not quietly end the users' sessions, nor quietly not.
@@ -142,11 +212,18 @@ void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyl
         store.SetString(kValues, setting.pszKey, settings.*setting.pMember, true);
     for (const NumberSetting& setting : kNumberSettings)
         store.SetInt(kValues, setting.pszKey, settings.*setting.pMember);
-    // Written where the file has it or a limit is set, so a project without one stays as it was.
+    // Written only where it was set: a project without the line stays without it, the user's own
+    // spelling of a value ("060") stays, and a value that was refused stays as written, for the
+    // user to mend.
+    std::string strTimeout;
+    int nStored = 0;
+    if (StoredTimeout(store, strTimeout)) {
+        if (ParseTimeout(strTimeout, nStored) && nStored != settings.n_timeout)
+            store.SetInt(kValues, kTimeoutKey, settings.n_timeout);
+    } else if (settings.n_timeout != 0) {
+        store.SetInt(kValues, kTimeoutKey, settings.n_timeout);
+    }
     const long iValues = store.FindSection(kValues);
-    if (settings.n_timeout != 0 ||
-        (iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), "n_timeout") >= 0))
-        store.SetInt(kValues, "n_timeout", settings.n_timeout);
     auto HasEntry = [&](const char* pszKey) {
         return iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), pszKey) >= 0;
     };

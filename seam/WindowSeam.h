@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
 
     // A message box owned by the active window; returns the button pressed (DialogResult).
     virtual int MessageBox(const std::string& strText, unsigned nFlags) = 0;
+    // A message box that closes itself after nTimeoutMs milliseconds and then gives DefaultAnswer
+    // (nFlags), which is also its default button; otherwise as MessageBox.
+    virtual int TimedMessageBox(const std::string& strText, unsigned nFlags, unsigned nTimeoutMs) = 0;
+    // True when a person can see this process's windows. On Windows: its window station is visible;
+    // a scheduled task that runs whether the user is logged on or not, or a service, has none.
+    virtual bool DesktopVisible() = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     // The open-file dialog. False when cancelled; strPath then stays empty.
@@ -119,3 +126,68 @@ private:
 
 // AfxMessageBox of the class library: a message box through the services in use.
 int AfxMessageBox(const std::string& strText, unsigned nFlags = MsgOk);
+
+// The answer of a message box that nobody answers: OK for an OK box, No for Yes/No, Cancel for
+// Yes/No/Cancel, so that nothing is done on nobody's word.
+int DefaultAnswer(unsigned nFlags);
+
+// A message as one line of text: each line break (with the blanks around it) becomes a blank after
+// a colon and "; " elsewhere; blanks and line breaks at both ends go.
+std::string MessageLine(const std::string& strText);
+// The line a message gets on standard error: "Zarnell: ", the kind of its icon ("error", "warning",
+// "information", "question", or "message" without one), ": " and its MessageLine, with a line end.
+std::string MessageReport(const std::string& strText, unsigned nFlags);
+
+// How long a message box of an unattended run waits for a person before it takes its default answer.
+constexpr unsigned kUnattendedBoxTimeoutMs = 60000;
+// Test seam: the wait of those boxes (kUnattendedBoxTimeoutMs unless a test shortened it); 0 gives
+// the constant back. The program itself never shortens it.
+void SetUnattendedBoxTimeout(unsigned nTimeoutMs);
+unsigned UnattendedBoxTimeout();
+
+// The services of an unattended run ("/p"): a scheduler started it, and nobody may be there to
+// answer. Each message box becomes one line on standard error (MessageReport) and, while the run
+// log is open, its MessageLine in the log; a box is shown as well only where a person can see
+// it (DesktopVisible of the services underneath), and it closes itself after UnattendedBoxTimeout()
+// with its default answer. Every other service goes to the services underneath unchanged.
+class CUnattendedUi final : public IUiServices {
+public:
+    // Writes a line (without its line end) to the run log when the log is open.
+    using LogWriter = std::function<void(const std::string&)>;
+
+    explicit CUnattendedUi(IUiServices& shown) : m_shown(shown) {}
+    void SetLogWriter(LogWriter writer) { m_writeLog = std::move(writer); }
+
+    int MessageBox(const std::string& strText, unsigned nFlags) override;
+    int TimedMessageBox(const std::string& strText, unsigned nFlags, unsigned nTimeoutMs) override;
+    bool DesktopVisible() override { return m_shown.DesktopVisible(); }
+    void BeginWaitCursor() override { m_shown.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_shown.EndWaitCursor(); }
+    bool ChooseFile(const FileDialogRequest& request, std::string& strPath) override
+    {
+        return m_shown.ChooseFile(request, strPath);
+    }
+    bool ChooseFolder(const std::string& strTitle, std::string& strPath) override
+    {
+        return m_shown.ChooseFolder(strTitle, strPath);
+    }
+    void ShellOpen(const std::string& strFile) override { m_shown.ShellOpen(strFile); }
+    int RunModal(CDialogBase& dialog) override { return m_shown.RunModal(dialog); }
+    std::uint32_t SystemColour(int nIndex) override { return m_shown.SystemColour(nIndex); }
+
+private:
+    IUiServices& m_shown;
+    LogWriter m_writeLog;
+};
+
+// Installs services for a scope and puts the ones before back when it ends.
+class CUiScope {
+public:
+    explicit CUiScope(IUiServices& services);
+    ~CUiScope();
+    CUiScope(const CUiScope&) = delete;
+    CUiScope& operator=(const CUiScope&) = delete;
+
+private:
+    IUiServices* m_pPrevious;
+};

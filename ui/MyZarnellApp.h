@@ -15,8 +15,10 @@ public:
     // standard error and exit code 1; everything else is the same.
     explicit CMyZarnellApp(bool bHasWindow = true) : m_bHasWindow(bHasWindow) {}
 
-    // Always returns false: the program runs no message loop of its own.
-    bool InitInstance(const std::vector<std::string>& arguments);
+    // Always returns false: the program runs no message loop of its own. aInCodePage: one flag per
+    // argument, false for one that code page 1251 could not hold (platform::ArgumentsInCodePage);
+    // empty when all could.
+    bool InitInstance(const std::vector<std::string>& arguments, const std::vector<bool>& aInCodePage = {});
     // The process exit code.
     int ExitInstance() const { return m_nExitCode; }
 

@@ -60,10 +60,10 @@ void CMyZarnellDlg::TakeControlsAndSave()
 
 bool CMyZarnellDlg::LoadProject()
 {
-    project::LocateProject(*this);
+    const bool bLocated = project::LocateProject(*this, Ui());
     // The caption names the project before a message about its file is shown.
     SetWindowText("Zarnell [" + m_strProjectFile + "]");
-    return project::LoadProject(*this, *this, m_iniProject, Ui());
+    return bLocated && project::LoadProject(*this, *this, m_iniProject, Ui());
 }
 
 void CMyZarnellDlg::SaveProject(bool bTakeControls)

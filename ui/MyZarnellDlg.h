@@ -50,8 +50,9 @@ public:
     void ShowAboutBox();
 
     // ---- project file ----
-    // False when the project file exists but cannot be read: the message is shown and nothing is
-    // written; the start-up then ends the run as failed.
+    // False when the run must not go on (a start folder the program cannot name, a project file
+    // that exists but cannot be read, ...; see project::LocateProject and project::LoadProject):
+    // the message is shown and nothing is written; the start-up then ends the run as failed.
     bool LoadProject();
     void SaveProject(bool bTakeControls);
     static bool EnsureDirectory(const std::string& strPath);

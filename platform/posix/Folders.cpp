@@ -1,6 +1,10 @@
 // Folder identity and the form of paths on the command lines of other programs.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
@@ -25,6 +29,23 @@ bool IsRootFolder(const std::string& strPath)
     FolderId folder;
     FolderId parent;
     return GetFolderId(strPath, folder) && GetFolderId(strPath + "/..", parent) && folder == parent;
+}
+
+std::string GetCurrentDirectory(bool& bExact)
+{
+    bExact = false;
+    std::string strBuffer(512, '\0');
+    for (;;) {
+        if (getcwd(&strBuffer[0], strBuffer.size()) != nullptr) {
+            strBuffer.resize(strBuffer.find('\0'));
+            std::string strDir;
+            bExact = Utf8ToCp1251Exact(strBuffer, strDir);
+            return strDir;
+        }
+        if (errno != ERANGE)
+            return std::string();
+        strBuffer.assign(strBuffer.size() * 2, '\0');
+    }
 }
 
 std::string SystemPathForm(const std::string& strPath)

@@ -50,4 +50,13 @@ void MarkStreamFailed(std::FILE* pFile)
 #endif
 }
 
+std::vector<bool> ArgumentsInCodePage(int argc, char** argv)
+{
+    std::vector<bool> aInCodePage;
+    std::string strText;
+    for (int i = 0; i < argc; ++i)
+        aInCodePage.push_back(Utf8ToCp1251Exact(argv[i], strText));
+    return aInCodePage;
+}
+
 }  // namespace platform

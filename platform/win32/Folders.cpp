@@ -1,6 +1,7 @@
 // Folder identity and the form of paths on the command lines of other programs.
 #include "platform/win32/WindowsApi.h"
 
+#include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
@@ -81,6 +82,26 @@ bool IsRootFolder(const std::string& strPath)
 std::string SystemPathForm(const std::string& strPath)
 {
     return strPath;
+}
+
+std::string GetCurrentDirectory(bool& bExact)
+{
+    bExact = false;
+    // The first call tells the size; the directory may change in between, so ask until it fits.
+    DWORD dwSize = ::GetCurrentDirectoryW(0, nullptr);
+    while (dwSize > 0) {
+        std::wstring strBuffer(dwSize, L'\0');
+        const DWORD dwLength = ::GetCurrentDirectoryW(dwSize, &strBuffer[0]);
+        if (dwLength == 0)
+            break;
+        if (dwLength < dwSize) {
+            std::string strDir;
+            bExact = Utf16ToCp1251Exact(std::u16string(strBuffer.begin(), strBuffer.begin() + dwLength), strDir);
+            return strDir;
+        }
+        dwSize = dwLength;
+    }
+    return std::string();
 }
 
 }  // namespace platform

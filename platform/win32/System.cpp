@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
@@ -101,6 +102,21 @@ void MarkStreamFailed(std::FILE* pFile)
 #else
     static_cast<void>(pFile);  // the stream is opaque there; the short count alone tells
 #endif
+}
+
+// The line is split as ProcessArguments splits it, twice: with "?" and with "*" for a character that
+// 1251 lacks. Neither is a blank, a quote or a backslash, so both splits give the same arguments,
+// and an argument differs between them exactly when it holds such a character.
+std::vector<bool> ArgumentsInCodePage(int /*argc*/, char** /*argv*/)
+{
+    const wchar_t* pszLine = ::GetCommandLineW();
+    const std::u16string strLine = pszLine != nullptr ? std::u16string(pszLine, pszLine + std::wcslen(pszLine)) : u"";
+    const std::vector<std::string> aQuery = SplitCommandLine(Utf16ToCp1251(strLine, '?'));
+    const std::vector<std::string> aStar = SplitCommandLine(Utf16ToCp1251(strLine, '*'));
+    std::vector<bool> aInCodePage;
+    for (std::size_t i = 0; i < aQuery.size(); ++i)
+        aInCodePage.push_back(i < aStar.size() && aQuery[i] == aStar[i]);
+    return aInCodePage;
 }
 
 }  // namespace platform

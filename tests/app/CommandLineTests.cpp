@@ -10,6 +10,7 @@ struct CommandLineCase {
     std::vector<std::string> aArgs;  // after the program name
     std::string strName;
     bool bUnattended;
+    int nProjectArgument;  // counted with the program name as 0
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -22,25 +23,26 @@ TEST_P(CommandLineTest, YieldsNameAndSwitch)
     const ZarnellCommandLine result = ParseZarnellCommandLine(aArguments);
     EXPECT_EQ(result.strProjectName, c.strName);
     EXPECT_EQ(result.bUnattended, c.bUnattended);
+    EXPECT_EQ(result.nProjectArgument, c.nProjectArgument);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
-    ::testing::Values(CommandLineCase{{}, "", false},
-                      CommandLineCase{{"/p"}, "", true},
-                      CommandLineCase{{"/p", "x.ini"}, "x.ini", true},
-                      CommandLineCase{{"-p", "x.ini"}, "x.ini", true},
-                      CommandLineCase{{"x.ini", "/p"}, "x.ini", true},
-                      CommandLineCase{{"/P", "x.ini"}, "x.ini", false},
-                      CommandLineCase{{"/pt", "x.ini"}, "x.ini", false},
-                      CommandLineCase{{"/p", "/pt", "x.ini"}, "x.ini", false},
-                      CommandLineCase{{"/pt", "/p", "x.ini"}, "x.ini", true},
-                      CommandLineCase{{"/p", "/REGSERVER", "x.ini"}, "x.ini", false},
-                      CommandLineCase{{"/p", "/DDE", "x.ini"}, "x.ini", true},  // "dde" is case-sensitive
-                      CommandLineCase{{"/p", "/unknown", "x.ini"}, "x.ini", true},
-                      CommandLineCase{{"a.ini", "b.ini"}, "a.ini", false},
-                      CommandLineCase{{"x.ini  "}, "x.ini", false},
-                      CommandLineCase{{"\t x.ini\r\n"}, "x.ini", false}));
+    ::testing::Values(CommandLineCase{{}, "", false, -1},
+                      CommandLineCase{{"/p"}, "", true, -1},
+                      CommandLineCase{{"/p", "x.ini"}, "x.ini", true, 2},
+                      CommandLineCase{{"-p", "x.ini"}, "x.ini", true, 2},
+                      CommandLineCase{{"x.ini", "/p"}, "x.ini", true, 1},
+                      CommandLineCase{{"/P", "x.ini"}, "x.ini", false, 2},
+                      CommandLineCase{{"/pt", "x.ini"}, "x.ini", false, 2},
+                      CommandLineCase{{"/p", "/pt", "x.ini"}, "x.ini", false, 3},
+                      CommandLineCase{{"/pt", "/p", "x.ini"}, "x.ini", true, 3},
+                      CommandLineCase{{"/p", "/REGSERVER", "x.ini"}, "x.ini", false, 3},
+                      CommandLineCase{{"/p", "/DDE", "x.ini"}, "x.ini", true, 3},  // "dde" is case-sensitive
+                      CommandLineCase{{"/p", "/unknown", "x.ini"}, "x.ini", true, 3},
+                      CommandLineCase{{"a.ini", "b.ini"}, "a.ini", false, 1},
+                      CommandLineCase{{"x.ini  "}, "x.ini", false, 1},
+                      CommandLineCase{{"\t x.ini\r\n"}, "x.ini", false, 1}));
 
 struct InfoRequestCase {
     std::vector<std::string> aArgs;  // after the program name

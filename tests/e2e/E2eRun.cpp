@@ -199,6 +199,24 @@ ProcessResult CE2eRun::RunZarnell(const std::vector<std::string>& args, int nTim
     return Run(ZarnellCommand(args), m_strDir, nTimeoutSeconds);
 }
 
+ProcessResult CE2eRun::RunWithoutDesktop(const std::vector<std::string>& args, const std::string& strSubDir,
+                                         int nTimeoutSeconds)
+{
+    const std::string strDir = strSubDir.empty() ? m_strDir : Path(strSubDir);
+    if (m_flavour == Flavour::Native)
+        return Run(ZarnellCommand(args), strDir, nTimeoutSeconds);
+    std::string strExe = "Z:" + WindowsBuild() + "/ui/win32/Zarnell.exe";
+    for (char& ch : strExe) {
+        if (ch == '/')
+            ch = '\\';
+    }
+    // The driver ends the program a little before the deadline of the whole command.
+    std::vector<std::string> argv{WineRun(), WindowsBuild() + "/tests/gui/zdriver.exe", "run-invisible",
+                                  std::to_string((nTimeoutSeconds - 5) * 1000), strExe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv, strDir, nTimeoutSeconds);
+}
+
 ProcessResult CE2eRun::Drive(const std::vector<std::string>& args, int nTimeoutSeconds)
 {
     std::vector<std::string> argv{WineRun(), WindowsBuild() + "/tests/gui/zdriver.exe"};

@@ -71,6 +71,12 @@ public:
     ProcessResult RunZarnell(const std::vector<std::string>& args, int nTimeoutSeconds = 120);
     // The same in the background, for runs that wait for a message box.
     std::vector<std::string> ZarnellCommand(const std::vector<std::string>& args) const;
+    // An unattended start where nobody can see a message box: zarnell as it is (the Linux build has no
+    // desktop), Zarnell.exe through the driver on a window station of its own that is not visible, as
+    // a scheduled task that runs whether the user is logged on or not. strSubDir: the folder of the
+    // run (UTF-8) to start in, "" for the run's own; nTimeoutSeconds: the deadline of the process.
+    ProcessResult RunWithoutDesktop(const std::vector<std::string>& args, const std::string& strSubDir = std::string(),
+                                    int nTimeoutSeconds = 60);
     // zdriver.exe (Wine only) with its arguments.
     ProcessResult Drive(const std::vector<std::string>& args, int nTimeoutSeconds = 60);
 

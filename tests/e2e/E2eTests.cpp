@@ -36,6 +36,12 @@ std::string Lf(std::string strText)
     return strResult;
 }
 
+// The line a message of an unattended run leaves on standard error (UTF-8).
+std::string StderrLine(const char* pszKind, const std::string& strCp1251Text)
+{
+    return std::string("Zarnell: ") + pszKind + ": " + platform::Cp1251ToUtf8(strCp1251Text) + "\n";
+}
+
 using E2eTest = CProgramTest;
 
 // Refused either way; the start a scheduler makes ("/p") then fails, a window start ends with 0.
@@ -55,6 +61,8 @@ TEST_P(E2eTest, ProjectNameWithoutIniEndingIsRefusedAndNoFileIsWritten)
             EXPECT_EQ(box.strStdout, strMessage + "\n");
             const ProcessResult result = zarnell.Wait(60);
             EXPECT_EQ(result.nExitCode, start.nExitCode) << start.aArgs.size();
+            // The window start keeps its box alone; the unattended one says it on standard error too.
+            EXPECT_EQ(result.strStderr, start.nExitCode != 0 ? "Zarnell: error: " + strMessage + "\n" : "");
         } else {
             const ProcessResult result = run.RunZarnell(start.aArgs);
             EXPECT_EQ(result.nExitCode, start.nExitCode) << start.aArgs.size();
@@ -107,6 +115,8 @@ TEST_P(E2eTest, ProjectThatStopsReadingFailsTheUnattendedRunAndIsLeftAsItIs)
         }
         EXPECT_EQ(result.nExitCode, 1) << c.pszName;
         EXPECT_EQ(result.strStdout, c.pszStdout);
+        // Shown or not, the message is on standard error once, as one line.
+        EXPECT_EQ(result.strStderr, "Zarnell: error: " + strMessage + "\n") << c.pszName;
         EXPECT_EQ(run.Bytes("x.ini"), strProject) << c.pszName;
         EXPECT_FALSE(run.Exists("x.ini0"));
         EXPECT_FALSE(run.Exists("Zarnell.txt"));
@@ -133,6 +143,11 @@ TEST_P(E2eTest, SecondRunInTheSameFolderFailsAtOnceAndLeavesTheFirstRunsLog)
     ASSERT_NE(run.Bytes("Zarnell.txt").find("1) "), std::string::npos) << "the first run never opened its log";
 
     const std::string strMessage = platform::Cp1251ToUtf8("Ошибка создания лог файла Zarnell.txt!");
+    // Where nobody sees a box, as from a scheduler: it ends by itself, its message on standard error.
+    const ProcessResult unseen = run.RunWithoutDesktop({"/p", "x.ini"});
+    ASSERT_FALSE(unseen.bTimedOut);
+    EXPECT_EQ(unseen.nExitCode, 1);
+    EXPECT_EQ(unseen.strStderr, "Zarnell: error: " + strMessage + "\n");
     ProcessResult second;
     if (Wine()) {
         CBackgroundProcess zarnell(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
@@ -177,6 +192,7 @@ TEST_P(E2eTest, NewProjectIsCreatedWithItsMessageAndARunWithoutJobsFails)
         EXPECT_NE(result.strStderr.find(strMessage), std::string::npos) << result.strStderr;
     }
     EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_EQ(result.strStderr, "Zarnell: message: " + strMessage + "\n");
     EXPECT_EQ(run.Bytes("Zarnell.txt"), "Нет выбранных заданий!");
     // The pipeline saved the project once: the new file's layout with the default dump folder.
     const std::string strDump = run.ProgramPath("");
@@ -184,6 +200,111 @@ TEST_P(E2eTest, NewProjectIsCreatedWithItsMessageAndARunWithoutJobsFails)
                                     strDump.substr(0, strDump.size() - 1) + "\\_Modules\r\nc_path_cfg=\r\nc_name=\r\nc_pasw=\r\n"
                                     "b_dump=0\r\nb_insert=0\r\nb_load=0\r\nb_check=0\r\nb_update=0\r\nb_loadcf=0\r\n\r\n";
     EXPECT_EQ(run.Bytes("new.ini"), strExpected);
+}
+
+// Every unattended start that stops at a message, where nobody can see a box: it ends by itself
+// with its exit code, the message is on standard error, and the project file stays as it was.
+TEST_P(E2eTest, AnUnattendedStartWithoutADesktopEndsByItselfWithItsMessageOnStandardError)
+{
+    const struct {
+        const char* pszWhat;
+        const char* pszProject;  // the bytes of x.ini, nullptr for none, "<folder>" for a folder
+        std::vector<std::string> aArgs;
+        const char* pszKind;
+        std::string strMessage;
+        bool bLog;  // the run reaches its log
+    } aStarts[] = {
+        {"missing", nullptr, {"/p", "x.ini"}, "message", "Не найден \"x.ini\" файл, создан новый.", true},
+        {"rejected line", "[values]\r\nb_dump=1\r\n\tb_check=0\r\n", {"/p", "x.ini"}, "error",
+         "Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.", false},
+        {"unreadable", "<folder>", {"/p", "x.ini"}, "error",
+         "Ошибка чтения файла \"x.ini\", файл оставлен без изменений.", false},
+        {"name check", nullptr, {"/p", "x.txt"}, "error", "Файл \"x.txt\" должен иметь расширение \".ini\"", false},
+    };
+    for (const auto& start : aStarts) {
+        SCOPED_TRACE(start.pszWhat);
+        CE2eRun run(GetParam(), "nodesktop");
+        if (start.pszProject != nullptr && std::string(start.pszProject) == "<folder>")
+            std::filesystem::create_directory(run.Path("x.ini"));
+        else if (start.pszProject != nullptr)
+            std::ofstream(run.Path("x.ini"), std::ios::binary) << start.pszProject;
+        const ProcessResult result = run.RunWithoutDesktop(start.aArgs);
+        ASSERT_FALSE(result.bTimedOut) << "the run waited for an answer";
+        EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+        EXPECT_EQ(result.strStderr, StderrLine(start.pszKind, start.strMessage));
+        if (start.pszProject != nullptr && std::string(start.pszProject) != "<folder>")
+            EXPECT_EQ(run.Bytes("x.ini"), start.pszProject);
+        EXPECT_EQ(run.Exists("Zarnell.txt"), start.bLog);
+    }
+}
+
+// A limit that is not whole decimal seconds fails the unattended run before anything is saved or
+// run, with a message that names the setting and its value.
+TEST_P(E2eTest, AnUnattendedRunWithAWrongTimeLimitFailsAndLeavesTheFile)
+{
+    for (const char* pszValue : {"0x3C", "1e3", "abc"}) {
+        SCOPED_TRACE(pszValue);
+        CE2eRun run(GetParam(), "badlimit");
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+        std::map<std::string, std::string> values = run.Settings("011111", kUser, kPassword);
+        values["n_timeout"] = pszValue;
+        run.WriteProject("x.ini", values, {LogTask()});
+        const std::string strProject = run.Bytes("x.ini");
+        const std::string strBase = run.Bytes("base/1Cv8.1CD");
+
+        const ProcessResult result = run.RunWithoutDesktop({"/p", "x.ini"});
+        ASSERT_FALSE(result.bTimedOut);
+        EXPECT_EQ(result.nExitCode, 1);
+        EXPECT_EQ(result.strStderr,
+                  StderrLine("error", std::string("Значение параметра n_timeout \"") + pszValue +
+                                          "\" в файле \"x.ini\" не является целым числом секунд: задания не выполнены, "
+                                          "файл оставлен без изменений."));
+        EXPECT_EQ(run.Bytes("x.ini"), strProject);
+        EXPECT_FALSE(run.Exists("Zarnell.txt"));
+        EXPECT_FALSE(run.Exists("dump"));
+        EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
+    }
+}
+
+// A start folder whose name holds a letter code page 1251 lacks: refused at once, nothing made in
+// it or beside it (the folder the name would read as, "?азына", least of all).
+TEST_P(E2eTest, AStartFolderOutsideCodePage1251IsRefusedAndNothingIsMade)
+{
+    CE2eRun run(GetParam(), "kazakh");
+    const std::string strFolder = "\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0";  // "Қазына", UTF-8
+    std::filesystem::create_directory(std::filesystem::u8path(run.Path(strFolder)));
+    const std::string strProject = "[values]\r\nb_dump=1\r\n";
+    std::ofstream(std::filesystem::u8path(run.Path(strFolder + "/x.ini")), std::ios::binary) << strProject;
+
+    const ProcessResult result = run.RunWithoutDesktop({"/p", "x.ini"}, strFolder);
+    ASSERT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 1);
+    const std::string strShown = platform::Utf8ToCp1251(run.ProgramPath(strFolder));
+    EXPECT_EQ(result.strStderr,
+              StderrLine("error", "Путь текущего каталога \"" + strShown +
+                                      "\" содержит символы, которых нет в кодовой странице 1251 (показаны знаком "
+                                      "\"?\"): задания не выполнены, ничего не создано."));
+    EXPECT_EQ(run.Entries(), std::vector<std::string>{strFolder});
+    std::vector<std::string> aInside;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(run.Path(strFolder))))
+        aInside.push_back(entry.path().filename().u8string());
+    EXPECT_EQ(aInside, std::vector<std::string>{"x.ini"});
+    EXPECT_EQ(run.Bytes(strFolder + "/x.ini"), strProject);
+}
+
+// A project name with a letter code page 1251 lacks would read as "?азына.ini": a file that is not
+// there, made anew (on Linux) or not at all (on Windows). It is refused, and nothing is made.
+TEST_P(E2eTest, AProjectNameOutsideCodePage1251IsRefusedAndNothingIsMade)
+{
+    CE2eRun run(GetParam(), "kazakhname");
+    const std::string strName = "\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0.ini";  // "Қазына.ini", UTF-8
+    const ProcessResult result = run.RunWithoutDesktop({"/p", strName});
+    ASSERT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_EQ(result.strStderr, StderrLine("error", "Имя файла проекта \"?азына.ini\" содержит символы, которых нет в "
+                                                    "кодовой странице 1251 (показаны знаком \"?\"): задания не выполнены, "
+                                                    "ничего не создано."));
+    EXPECT_TRUE(run.Entries().empty());
 }
 
 TEST_P(E2eTest, JobsOneToFivePutTheBlockIntoTheDatabaseConfiguration)

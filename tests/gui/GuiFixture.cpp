@@ -216,14 +216,15 @@ std::string ZarnellGui::ReadCp1251(const std::string& strName) const
     return platform::Cp1251ToUtf8(ReadBytes(Path(strName)));
 }
 
-void ZarnellGui::Start(const std::vector<std::string>& args, const std::string& strProject)
+void ZarnellGui::Start(const std::vector<std::string>& args, const std::string& strProject,
+                       const std::string& strProgram)
 {
     // The driver finds Zarnell's windows by caption: one left open by an earlier run would be taken
     // for this one's.
     const DriveResult stale = m_pDriver->Do({"wait-gone", "--window", "Zarnell [" + strProject + "]", "--timeout-ms", "3000"});
     ASSERT_EQ(0, stale.nExitCode) << "a window \"Zarnell [" << strProject << "]\" of an earlier run is still open";
     m_strProject = strProject;
-    std::vector<std::string> argv{WineRun(), m_strBuild + "/ui/win32/Zarnell.exe"};
+    std::vector<std::string> argv{WineRun(), m_strBuild + "/" + strProgram};
     argv.insert(argv.end(), args.begin(), args.end());
     m_pZarnell = std::make_unique<CChildProcess>(argv, m_strDir, false);
     ASSERT_TRUE(m_pZarnell->Started());

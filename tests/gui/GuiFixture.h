@@ -35,8 +35,10 @@ protected:
     static bool Exists(const std::string& strPath);
 
     // Starts Zarnell.exe in the folder. strProject: the caption's project name, whose window the
-    // driver's commands are then limited to ("Zarnell [" + strProject + "]").
-    void Start(const std::vector<std::string>& args, const std::string& strProject);
+    // driver's commands are then limited to ("Zarnell [" + strProject + "]"). strProgram: the
+    // program, as a path inside the Windows build.
+    void Start(const std::vector<std::string>& args, const std::string& strProject,
+               const std::string& strProgram = "ui/win32/Zarnell.exe");
     // The exit code of Zarnell.exe, or -1 when it is still running at the deadline.
     int WaitExit(int nTimeoutMs = 20000);
 

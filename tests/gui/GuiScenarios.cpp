@@ -1,7 +1,9 @@
 // Zarnell.exe as a user meets it: real windows under Wine, driven from outside.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,63 @@ namespace gui {
 namespace {
 
 const std::string kAbout = "О проекте Zarnell";
+
+// The build of the program whose unattended boxes close after 3 s (ZARNELL_TEST_BOX_WAIT_MS).
+const char kShortWaitProgram[] = "tests/gui/zarnell_short_wait.exe";
+constexpr int kShortWaitMs = 3000;
+
+using ZarnellGuiDriver = std::function<DriveResult(const std::vector<std::string>&)>;
+
+// Milliseconds until no window with the caption of Zarnell's message boxes is shown any more, or
+// -1 when one still is after nDeadlineMs.
+int MillisecondsUntilNoBox(const ZarnellGuiDriver& drive, int nDeadlineMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (drive({"wait-gone", "--window", "Zarnell", "--timeout-ms", std::to_string(nDeadlineMs)}).nExitCode != 0)
+        return -1;
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// An unattended start where a person can see the box: the box is shown, waits its time for an
+// answer, then closes by itself with its default answer, and the run goes on (here: the new
+// project is written and the run without jobs fails). Not before its time, and not much after.
+TEST_F(ZarnellGui, UnattendedBoxClosesItselfAfterItsTime)
+{
+    // No project caption: the driver's commands are then not limited to the program's process, which
+    // ends soon after its box has closed.
+    Start({"/p", "new.ini"}, "", kShortWaitProgram);
+    EXPECT_EQ("Не найден \"new.ini\" файл, создан новый.", Do({"read-box", "--caption", "Zarnell", "--timeout-ms", "20000"}));
+    const auto shown = std::chrono::steady_clock::now();
+    EXPECT_EQ("1\tОК", Do({"box-buttons", "--caption", "Zarnell"}));
+    EXPECT_FALSE(Exists(Path("new.ini"))) << "the run waits while the box is shown";
+    ZarnellGuiDriver drive = [this](const std::vector<std::string>& args) { return Try(args); };
+    const int nGoneMs = MillisecondsUntilNoBox(drive, 20000);
+    const int nShownMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown).count());
+    ASSERT_GE(nGoneMs, 0) << "the box did not close by itself";
+    // The box was seen some time before "shown"; a driver command takes up to a few hundred ms.
+    EXPECT_GE(nShownMs, kShortWaitMs - 1500) << "closed before its time";
+    EXPECT_LE(nShownMs, kShortWaitMs + 5000) << "closed long after its time";
+    EXPECT_EQ(1, WaitExit());
+    EXPECT_EQ(0u, ReadBytes(Path("new.ini")).rfind("[header]\r\nver=1.0.0.1\r\n\r\n[values]\r\n", 0));
+    EXPECT_EQ("Нет выбранных заданий!", ReadCp1251("Zarnell.txt"));
+}
+
+// The same program started with a window: its box waits for the user however long it takes.
+TEST_F(ZarnellGui, WindowStartBoxWaitsForItsAnswer)
+{
+    Start({"new.ini"}, "new.ini", kShortWaitProgram);
+    EXPECT_EQ("Не найден \"new.ini\" файл, создан новый.", Do({"read-box", "--caption", "Zarnell", "--timeout-ms", "20000"}));
+    ZarnellGuiDriver drive = [this](const std::vector<std::string>& args) { return Try(args); };
+    EXPECT_EQ(-1, MillisecondsUntilNoBox(drive, kShortWaitMs + 3000))
+        << "the box of a window start closed by itself";
+    EXPECT_EQ("Не найден \"new.ini\" файл, создан новый.", Answer(1));
+    Do({"wait-window", "--window", MainCaption()});
+    Do({"close", "--window", MainCaption()});
+    EXPECT_EQ(kSaveQuestion, Answer(kNo));
+    EXPECT_EQ(0, WaitExit());
+}
 
 TEST_F(ZarnellGui, StartWithoutProjectShowsTheMessageThenThePlaceholders)
 {

@@ -153,4 +153,38 @@ TEST(Codepage, LetterCaseOf1251)
     EXPECT_EQ(LowerCase1251("ЁЖИК Їжак"), "ёжик їжак");
 }
 
+// The exact conversions give the same text and tell whether anything was replaced.
+TEST(Codepage, ExactConversionsTellWhatWasReplaced)
+{
+    const struct {
+        std::string strUtf8;
+        const char* pszCp1251;
+        bool bExact;
+    } aCases[] = {
+        {"", "", true},
+        {"\xD0\x81\xD0\xB6 \xE2\x84\x96", "Ёж №", true},
+        {"\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0", "?азына", false},  // "Қ" is not in 1251
+        {"a\xF0\x9F\x98\x80", "a?", false},
+        {"a\xC0\xAF", "a??", false},  // an overlong form decodes to nothing
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszCp1251);
+        std::string strText = "old";
+        EXPECT_EQ(Utf8ToCp1251Exact(c.strUtf8, strText), c.bExact);
+        EXPECT_EQ(strText, c.pszCp1251);
+        EXPECT_EQ(strText, Utf8ToCp1251(c.strUtf8));
+        const std::u16string strUtf16 = Utf8ToUtf16(c.strUtf8);
+        if (IsValidUtf8(c.strUtf8)) {
+            strText = "old";
+            EXPECT_EQ(Utf16ToCp1251Exact(strUtf16, strText), c.bExact);
+            EXPECT_EQ(strText, c.pszCp1251);
+        }
+    }
+    std::string strText;
+    EXPECT_FALSE(Utf16ToCp1251Exact(std::u16string{u'a', char16_t(0xD800), u'b'}, strText));
+    EXPECT_EQ(strText, "a?b");
+    EXPECT_TRUE(Utf16ToCp1251Exact(u"\u0416", strText));
+    EXPECT_EQ(strText, "Ж");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
@@ -48,6 +49,51 @@ TEST(CurrentDirectory, LongerThan260Characters)
     EXPECT_EQ(testsupport::ReadBytes("Модуль.txt"), "deep");
     EXPECT_TRUE(platform::SetCurrentDirectory(strRead));
     EXPECT_EQ(platform::GetCurrentDirectory(), strExpected);
+}
+
+// A folder whose name code page 1251 holds reads back exactly; one with a letter 1251 lacks (the
+// Kazakh "Қ") reads with "?" in its place and is said to be so, since that name is another folder.
+TEST(CurrentDirectory, TellsWhetherCodePage1251HoldsItsName)
+{
+    testsupport::CTempDir dir("cwd1251");
+    const struct {
+        const char* pszUtf8Name;
+        const char* pszRead;  // the last part of the path as read, 1251
+        bool bExact;
+    } aCases[] = {
+        {"\xD0\x92\xD1\x8B\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB0", "Выгрузка", true},
+        {"\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0", "?азына", false},
+        {"a\xE2\x98\xBA" "b", "a?b", false},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszRead);
+        testsupport::CCurrentUtf8Dir current(dir.Path(), c.pszUtf8Name);
+        bool bExact = !c.bExact;
+        const std::string strRead = platform::GetCurrentDirectory(bExact);
+        EXPECT_EQ(bExact, c.bExact);
+        EXPECT_EQ(strRead, AsReported(dir.File(c.pszRead)));
+        EXPECT_EQ(platform::GetCurrentDirectory(), strRead);
+    }
+}
+
+// Each argument says whether code page 1251 holds it: a project name with the Kazakh "Қ" does not.
+TEST(ProcessArguments, TellWhichArgumentsCodePage1251Holds)
+{
+#ifndef _WIN32
+    std::string aTexts[] = {"zarnell", "/p", "\xD0\x91\xD0\xB0\xD0\xB7\xD0\xB0.ini",
+                            "\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0.ini", "a\xFF"};
+    std::vector<char*> argv;
+    for (std::string& strText : aTexts)
+        argv.push_back(strText.data());
+    EXPECT_EQ(platform::ArgumentsInCodePage(static_cast<int>(argv.size()), argv.data()),
+              (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(platform::ProcessArguments(static_cast<int>(argv.size()), argv.data())[3], "?азына.ini");
+#else
+    // This test program's own command line: its name and options, all of them held.
+    const std::vector<bool> aInCodePage = platform::ArgumentsInCodePage(0, nullptr);
+    EXPECT_EQ(aInCodePage.size(), platform::ProcessArguments(0, nullptr).size());
+    EXPECT_EQ(aInCodePage, std::vector<bool>(aInCodePage.size(), true));
+#endif
 }
 
 }  // namespace

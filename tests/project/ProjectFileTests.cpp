@@ -179,37 +179,67 @@ TEST_F(ProjectFileTest, SettingsAreReadTrimmedAndWrittenBackTrimmed)
 }
 
 // The Designer's time limit has no box: the file holds it, and every save keeps it where it stands.
-TEST_F(ProjectFileTest, TheTimeLimitIsReadAndKeptByEverySave)
+// The limit is read strictly: whole decimal seconds only. A window start that meets any other value
+// says so, runs without a limit and writes the value back as the user wrote it; every save keeps the
+// line as it was written.
+TEST_F(ProjectFileTest, TheTimeLimitIsReadStrictlyAndKeptByEverySave)
 {
     const struct {
         const char* pszLine;  // the n_timeout line of the file, "" for none
         int nLoaded;
-        const char* pszSaved;  // the line after a save
+        const char* pszRefused;  // the value the message names, nullptr when it is taken
     } aCases[] = {
-        {"", 0, ""},
-        {"n_timeout=600\r\n", 600, "n_timeout=600\r\n"},
-        {"N_TIMEOUT= 45 \r\n", 45, "N_TIMEOUT=45\r\n"},
-        {"n_timeout=0\r\n", 0, "n_timeout=0\r\n"},
-        {"n_timeout=-5\r\n", 0, "n_timeout=0\r\n"},
-        {"n_timeout=abc\r\n", 0, "n_timeout=0\r\n"},
+        {"", 0, nullptr},
+        {"n_timeout=600\r\n", 600, nullptr},
+        {"N_TIMEOUT= 45 \r\n", 45, nullptr},
+        {"n_timeout=\t060\r\n", 60, nullptr},
+        {"n_timeout=0\r\n", 0, nullptr},
+        {"n_timeout=2147483647\r\n", 2147483647, nullptr},
+        {"n_timeout=2147483648\r\n", 0, "2147483648"},
+        {"n_timeout=99999999999999999999\r\n", 0, "99999999999999999999"},
+        {"n_timeout=-5\r\n", 0, "-5"},
+        {"n_timeout=+60\r\n", 0, "+60"},
+        {"n_timeout=0x3C\r\n", 0, "0x3C"},
+        {"n_timeout=1e3\r\n", 0, "1e3"},
+        {"n_timeout=abc\r\n", 0, "abc"},
+        {"n_timeout=60s\r\n", 0, "60s"},
+        {"n_timeout=6 0\r\n", 0, "6 0"},
+        {"n_timeout=\r\n", 0, ""},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszLine);
+        m_ui.m_aBoxes.clear();
         WriteBytes(InStart("Zarnell.ini"), std::string("[values]\r\nb_dump=1\r\n") + c.pszLine + "[file]\r\n");
-        Dlg().LoadProject();
+        EXPECT_TRUE(Dlg().LoadProject());
         EXPECT_EQ(Dlg().n_timeout, c.nLoaded);
+        if (c.pszRefused == nullptr) {
+            EXPECT_TRUE(m_ui.m_aBoxes.empty());
+        } else {
+            ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+            EXPECT_EQ(m_ui.m_aBoxes[0].strText, std::string("Значение параметра n_timeout \"") + c.pszRefused +
+                                                    "\" в файле \"Zarnell.ini\" не является целым числом секунд: "
+                                                    "время работы Конфигуратора не ограничено, значение в файле "
+                                                    "оставлено как есть.");
+            EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
+        }
         Dlg().SaveProject(false);
         const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
         EXPECT_EQ(Utf8(strSaved.substr(0, strSaved.find("c_path_exe="))),
-                  Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszSaved)) << Utf8(strSaved);
+                  Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszLine)) << Utf8(strSaved);
         EXPECT_EQ(strSaved.find("n_timeout", strSaved.find("c_path_exe=")), std::string::npos) << Utf8(strSaved);
     }
-    // A limit set in memory is stored by the next save.
-    WriteBytes(InStart("Zarnell.ini"), "[values]\r\n");
-    Dlg().LoadProject();
-    Dlg().n_timeout = 90;
-    Dlg().SaveProject(false);
-    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nn_timeout=90\r\n"), std::string::npos);
+    // A limit set in memory is stored by the next save, over the old value too.
+    for (const char* pszLine : {"", "n_timeout=30\r\n"}) {
+        WriteBytes(InStart("Zarnell.ini"), std::string("[values]\r\n") + pszLine);
+        Dlg().LoadProject();
+        Dlg().n_timeout = 90;
+        Dlg().SaveProject(false);
+        const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+        const std::size_t nAt = strSaved.find("\r\nn_timeout=90\r\n");
+        EXPECT_NE(nAt, std::string::npos) << Utf8(strSaved);
+        EXPECT_EQ(strSaved.find("n_timeout=", nAt + 3), std::string::npos) << Utf8(strSaved);
+        EXPECT_EQ(strSaved.find("n_timeout=30"), std::string::npos) << Utf8(strSaved);
+    }
 }
 
 // The report file has no box either: written where the file has it or a name is set.

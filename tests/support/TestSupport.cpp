@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <chrono>
@@ -45,6 +46,31 @@ CTempDir::~CTempDir()
 {
     std::error_code error;
     std::filesystem::remove_all(NativePath(m_strPath), error);
+}
+
+CCurrentUtf8Dir::CCurrentUtf8Dir(const std::string& strParent, const std::string& strUtf8Name)
+    : m_strPrevious(platform::GetCurrentDirectory()), m_path(NativePath(strParent) / std::filesystem::u8path(strUtf8Name))
+{
+    std::error_code error;
+    std::filesystem::create_directory(m_path, error);
+    EXPECT_FALSE(error) << "cannot create " << m_path.u8string();
+    std::filesystem::current_path(m_path, error);
+    EXPECT_FALSE(error) << "cannot enter " << m_path.u8string();
+}
+
+CCurrentUtf8Dir::~CCurrentUtf8Dir()
+{
+    platform::SetCurrentDirectory(m_strPrevious);
+}
+
+std::vector<std::string> CCurrentUtf8Dir::Entries() const
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_path, error))
+        names.push_back(entry.path().filename().u8string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 CCurrentDir::CCurrentDir(const std::string& strPath) : m_strPrevious(platform::GetCurrentDirectory())

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ui/headless/HeadlessUi.h"
 
@@ -24,6 +26,23 @@ public:
 
 private:
     std::string m_strPath;
+};
+
+// Makes a new folder inside strParent current for a scope and returns to the previous one. Its name
+// is UTF-8, so it may hold letters that code page 1251 lacks and the program's texts cannot name.
+class CCurrentUtf8Dir {
+public:
+    CCurrentUtf8Dir(const std::string& strParent, const std::string& strUtf8Name);
+    ~CCurrentUtf8Dir();
+    CCurrentUtf8Dir(const CCurrentUtf8Dir&) = delete;
+    CCurrentUtf8Dir& operator=(const CCurrentUtf8Dir&) = delete;
+
+    // The names inside the folder, UTF-8, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string m_strPrevious;
+    std::filesystem::path m_path;
 };
 
 // Makes a folder current for a scope and returns to the previous one.

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "app/RunLog.h"
+#include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "ui/MyZarnellApp.h"
 #include "ui/MyZarnellDlg.h"
@@ -169,6 +176,277 @@ TEST_F(StartupTest, ExitCodeFollowsTheLastPipelineWhenTheDialogCloses)
         return static_cast<int>(ResultOk);
     };
     EXPECT_EQ(Run({}), 1);
+}
+
+// Every start that shows a message before or instead of its run: what the message says, its icon,
+// the exit code, and what the folder holds afterwards ("" for nothing).
+struct MessageStart {
+    const char* pszWhat;
+    std::function<void(const CTempDir&)> prepare;
+    std::vector<std::string> aArgs;
+    std::string strMessage;
+    unsigned nFlags;
+    int nExitCode;
+};
+
+std::vector<MessageStart> MessageStarts()
+{
+    const std::string strStops = "[values]\r\nb_dump=1\r\n\tstray\r\n";
+    return {
+        {"missing project", [](const CTempDir&) {}, {"/p", "new.ini"},
+         "Не найден \"new.ini\" файл, создан новый.", MsgOk, 1},
+        {"stops at a rejected line",
+         [strStops](const CTempDir& dir) { testsupport::WriteBytes(dir.File("x.ini"), strStops); },
+         {"/p", "x.ini"},
+         "Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.",
+         MsgIconError, 1},
+        {"cannot be read", [](const CTempDir& dir) { platform::CreateDirectory(dir.File("x.ini")); },
+         {"/p", "x.ini"}, "Ошибка чтения файла \"x.ini\", файл оставлен без изменений.", MsgIconError, 1},
+        {"name check", [](const CTempDir&) {}, {"/p", "x.txt"},
+         "Файл \"x.txt\" должен иметь расширение \".ini\"", MsgOk | MsgIconError, 1},
+        {"refused n_timeout",
+         [](const CTempDir& dir) {
+             testsupport::WriteBytes(dir.File("x.ini"), "[values]\r\nb_dump=1\r\nn_timeout=0x3C\r\n");
+         },
+         {"/p", "x.ini"},
+         "Значение параметра n_timeout \"0x3C\" в файле \"x.ini\" не является целым числом секунд: задания не "
+         "выполнены, файл оставлен без изменений.",
+         MsgIconError, 1},
+    };
+}
+
+// Nobody can see a box: the message goes to standard error as one line, no box waits, and the run
+// ends as it did when someone answered.
+TEST_F(StartupTest, UnattendedStartWithoutADesktopSaysItsMessageOnStandardErrorAndShowsNoBox)
+{
+    m_ui.m_bDesktopVisible = false;
+    for (const MessageStart& start : MessageStarts()) {
+        SCOPED_TRACE(start.pszWhat);
+        CTempDir dir("nodesktop");
+        CCurrentDir current(dir.Path());
+        start.prepare(dir);
+        m_ui.m_aBoxes.clear();
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int nExitCode = Run(start.aArgs);
+        testing::internal::GetCapturedStdout();
+        const std::string strStderr = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(nExitCode, start.nExitCode);
+        EXPECT_TRUE(m_ui.m_aBoxes.empty());
+        EXPECT_EQ(strStderr, platform::Cp1251ToUtf8(MessageReport(start.strMessage, start.nFlags)));
+    }
+}
+
+// Where someone can see it, the box is shown, and it closes itself after the unattended wait; the
+// wait is the constant unless a test shortened it.
+TEST_F(StartupTest, UnattendedStartWithADesktopShowsABoxThatClosesItself)
+{
+    for (unsigned nShortened : {0u, 1500u}) {
+        SetUnattendedBoxTimeout(nShortened);
+        for (const MessageStart& start : MessageStarts()) {
+            SCOPED_TRACE(start.pszWhat);
+            CTempDir dir("desktop");
+            CCurrentDir current(dir.Path());
+            start.prepare(dir);
+            m_ui.m_aBoxes.clear();
+            testing::internal::CaptureStderr();
+            testing::internal::CaptureStdout();
+            const int nExitCode = Run(start.aArgs);
+            testing::internal::GetCapturedStdout();
+            const std::string strStderr = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(nExitCode, start.nExitCode);
+            ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+            EXPECT_EQ(m_ui.m_aBoxes[0].strText, start.strMessage);
+            EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, start.nFlags);
+            EXPECT_EQ(m_ui.m_aBoxes[0].nTimeoutMs, nShortened != 0 ? nShortened : kUnattendedBoxTimeoutMs);
+            EXPECT_EQ(strStderr, platform::Cp1251ToUtf8(MessageReport(start.strMessage, start.nFlags)));
+        }
+    }
+    SetUnattendedBoxTimeout(0);
+    EXPECT_EQ(UnattendedBoxTimeout(), 60000u);
+}
+
+// A window start is as it was: the boxes wait for their answer, nothing goes to standard error.
+TEST_F(StartupTest, WindowStartShowsBoxesThatWaitAndWritesNothingToStandardError)
+{
+    m_ui.m_bDesktopVisible = false;
+    for (const std::vector<std::string>& aArgs : {std::vector<std::string>{"x.txt"}, {"new.ini"}, {"/p"}}) {
+        CTempDir dir("window");
+        CCurrentDir current(dir.Path());
+        m_ui.m_aBoxes.clear();
+        testing::internal::CaptureStderr();
+        Run(aArgs);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u) << aArgs[0];
+        EXPECT_EQ(m_ui.m_aBoxes[0].nTimeoutMs, 0u) << aArgs[0];
+    }
+}
+
+// A refused n_timeout: the unattended run saves nothing and runs nothing; a window start says so,
+// runs without a limit and saves the value as written.
+TEST_F(StartupTest, RefusedTimeLimitStopsTheUnattendedRunAndIsKeptByTheWindowStart)
+{
+    for (const char* pszValue : {"0x3C", "1e3", "abc"}) {
+        SCOPED_TRACE(pszValue);
+        const std::string strProject =
+            std::string("[values]\r\nc_path_exe=C:\\1cv8.exe\r\nb_dump=1\r\nn_timeout=") + pszValue + "\r\n";
+        CTempDir dir("timeout");
+        CCurrentDir current(dir.Path());
+        testsupport::WriteBytes(dir.File("x.ini"), strProject);
+        m_ui.m_aBoxes.clear();
+        EXPECT_EQ(Run({"/p", "x.ini"}), 1);
+        EXPECT_EQ(ReadBytes(dir.File("x.ini")), strProject);
+        EXPECT_FALSE(testsupport::Exists(dir.File("Zarnell.txt")));
+        EXPECT_FALSE(testsupport::Exists(dir.File("_Modules")));
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+
+        int nLimit = -1;
+        m_ui.m_aBoxes.clear();
+        m_ui.m_onModal = [&nLimit](CDialogBase& dialog, CHeadlessWindow&) {
+            auto& main = static_cast<CMyZarnellDlg&>(dialog);
+            nLimit = main.n_timeout;
+            main.OnOK();
+            return static_cast<int>(ResultOk);
+        };
+        EXPECT_EQ(Run({"x.ini"}), 0);
+        m_ui.m_onModal = nullptr;
+        EXPECT_EQ(nLimit, 0);
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        EXPECT_NE(m_ui.m_aBoxes[0].strText.find(std::string("n_timeout \"") + pszValue + "\""), std::string::npos);
+        const std::string strSaved = ReadBytes(dir.File("x.ini"));
+        EXPECT_NE(strSaved.find(std::string("\r\nn_timeout=") + pszValue + "\r\n"), std::string::npos)
+            << testsupport::Utf8(strSaved);
+    }
+}
+
+// A start folder whose name holds a letter code page 1251 lacks ("Қазына") is refused before
+// anything is read or made: in it, beside it, or anywhere.
+TEST_F(StartupTest, StartFolderThatCodePage1251CannotNameIsRefusedAndNothingIsMade)
+{
+    const std::string strMessage =
+        "Путь текущего каталога \"{{DIR}}\" содержит символы, которых нет в кодовой странице 1251 (показаны "
+        "знаком \"?\"): задания не выполнены, ничего не создано.";
+    for (const std::vector<std::string>& aArgs : {std::vector<std::string>{"/p", "x.ini"}, {"x.ini"}, {}}) {
+        SCOPED_TRACE(aArgs.size());
+        CTempDir parent("kazakh");
+        testsupport::CCurrentUtf8Dir current(parent.Path(), "\xD2\x9A\xD0\xB0\xD0\xB7\xD1\x8B\xD0\xBD\xD0\xB0");
+        const std::string strProject = "[values]\r\nb_dump=1\r\n";
+        std::filesystem::path project = std::filesystem::current_path() / "x.ini";
+        { std::ofstream(project, std::ios::binary) << strProject; }
+        m_ui.m_aBoxes.clear();
+        bool bShown = false;
+        m_ui.m_onModal = [&bShown](CDialogBase&, CHeadlessWindow&) {
+            bShown = true;
+            return static_cast<int>(ResultCancel);
+        };
+        EXPECT_EQ(Run(aArgs), 1);
+        m_ui.m_onModal = nullptr;
+        EXPECT_FALSE(bShown) << "the window never opens";
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        std::string strExpected = strMessage;
+        strExpected.replace(strExpected.find("{{DIR}}"), 7, platform::GetCurrentDirectory());
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, strExpected);
+        EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
+        EXPECT_EQ(current.Entries(), std::vector<std::string>{"x.ini"});
+        std::ifstream in(project, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), strProject);
+        // The folder the name reads as, "?азына", is not made beside it either.
+        const std::vector<std::string> aBeside = platform::FindFiles(parent.Path() + "\\*");
+        EXPECT_EQ(aBeside.size(), 1u);
+    }
+}
+
+// A project name that code page 1251 cannot hold (it reads with "?") is refused before anything is
+// read or made, in every start.
+TEST_F(StartupTest, ProjectNameThatCodePage1251CannotHoldIsRefused)
+{
+    for (bool bUnattended : {true, false}) {
+        CTempDir dir("kazakhname");
+        CCurrentDir current(dir.Path());
+        m_ui.m_aBoxes.clear();
+        std::vector<std::string> aArgs{"Zarnell.exe", "?азына.ini"};
+        std::vector<bool> aInCodePage{true, false};
+        if (bUnattended) {
+            aArgs.insert(aArgs.begin() + 1, "/p");
+            aInCodePage.insert(aInCodePage.begin() + 1, true);
+        }
+        CMyZarnellApp app;
+        testing::internal::CaptureStderr();
+        app.InitInstance(aArgs, aInCodePage);
+        const std::string strStderr = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.ExitInstance(), 1);
+        const std::string strMessage = "Имя файла проекта \"?азына.ini\" содержит символы, которых нет в кодовой "
+                                       "странице 1251 (показаны знаком \"?\"): задания не выполнены, ничего не создано.";
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, strMessage);
+        EXPECT_EQ(strStderr, bUnattended ? platform::Cp1251ToUtf8(MessageReport(strMessage, MsgIconError)) : "");
+        EXPECT_TRUE(FolderIsEmpty(dir.Path()));
+    }
+    // The same name held whole is a name like any other.
+    CTempDir dir("heldname");
+    CCurrentDir current(dir.Path());
+    CMyZarnellApp app;
+    testing::internal::CaptureStderr();
+    app.InitInstance({"Zarnell.exe", "/p", "Казна.ini", "?"}, {true, true, true, false});
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(testsupport::Exists(dir.File("Казна.ini")));
+}
+
+// A message becomes one line; in an unattended run the line also goes to the run log while that is
+// open, and only then.
+TEST(UnattendedMessages, OneLinePerMessage)
+{
+    const struct {
+        const char* pszText;
+        const char* pszLine;
+    } aCases[] = {
+        {"Готово.", "Готово."},
+        {"Создана резервная копия базы данных:\nC:\\base\\1Cv8.1CD0", "Создана резервная копия базы данных: C:\\base\\1Cv8.1CD0"},
+        {"Не могу переименовать файл\na.txt0\n ошибка = 5\n", "Не могу переименовать файл; a.txt0; ошибка = 5"},
+        {"\r\nодин\r\n\r\nдва  три\t\r\n", "один; два  три"},
+        {"  \n ", ""},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(MessageLine(c.pszText), c.pszLine) << c.pszText;
+    EXPECT_EQ(MessageReport("a\nb", MsgIconWarning), "Zarnell: warning: a; b\n");
+    EXPECT_EQ(MessageReport("a", MsgOk), "Zarnell: message: a\n");
+    EXPECT_EQ(MessageReport("a", MsgYesNo | MsgIconQuestion), "Zarnell: question: a\n");
+    EXPECT_EQ(MessageReport("a", MsgIconInformation), "Zarnell: information: a\n");
+    EXPECT_EQ(DefaultAnswer(MsgOk | MsgIconError), ResultOk);
+    EXPECT_EQ(DefaultAnswer(MsgYesNo | MsgIconQuestion), ResultNo);
+    EXPECT_EQ(DefaultAnswer(MsgYesNoCancel), ResultCancel);
+}
+
+TEST(UnattendedMessages, GoToTheRunLogWhileItIsOpen)
+{
+    CTempDir dir("unattendedlog");
+    CHeadlessUi shown;
+    shown.m_bDesktopVisible = false;
+    shown.m_answers = {ResultYes};
+    RunLog log;
+    CUnattendedUi ui(shown);
+    ui.SetLogWriter([&log](const std::string& strLine) {
+        if (log.IsOpen())
+            log.Write(strLine + "\n");
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ui.MessageBox("до лога", MsgOk), ResultOk);
+    ASSERT_TRUE(log.Open(dir.File("Zarnell.txt")));
+    log.Write("1) ");
+    EXPECT_EQ(ui.MessageBox("Посмотреть\nлог?", MsgYesNo | MsgIconQuestion), ResultNo) << "nobody said yes";
+    log.Close();
+    EXPECT_EQ(ui.MessageBox("после", MsgIconError), ResultOk);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              platform::Cp1251ToUtf8("Zarnell: message: до лога\nZarnell: question: Посмотреть; лог?\nZarnell: error: после\n"));
+    EXPECT_EQ(ReadBytes(dir.File("Zarnell.txt")), "1) Посмотреть; лог?\r\n");
+    EXPECT_TRUE(shown.m_aBoxes.empty());
+    // With a desktop, the box underneath is shown with the unattended wait and gives its answer.
+    shown.m_bDesktopVisible = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ui.MessageBox("Посмотреть лог?", MsgYesNo), ResultYes);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(shown.m_aBoxes.size(), 1u);
+    EXPECT_EQ(shown.m_aBoxes[0].nTimeoutMs, kUnattendedBoxTimeoutMs);
 }
 
 }  // namespace

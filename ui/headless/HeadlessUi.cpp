@@ -24,43 +24,17 @@ void CHeadlessWindow::Exchange(const DataBindings& bindings, bool bTake)
     }
 }
 
-namespace {
-
-int DefaultAnswer(unsigned nFlags)
-{
-    switch (nFlags & 0x0Fu) {
-    case MsgYesNo:
-        return ResultNo;
-    case MsgYesNoCancel:
-        return ResultCancel;
-    default:
-        return ResultOk;
-    }
-}
-
-const char* IconName(unsigned nFlags)
-{
-    switch (nFlags & 0xF0u) {
-    case MsgIconError:
-        return "error";
-    case MsgIconQuestion:
-        return "question";
-    case MsgIconWarning:
-        return "warning";
-    case MsgIconInformation:
-        return "information";
-    default:
-        return "message";
-    }
-}
-
-}  // namespace
 
 int CHeadlessUi::MessageBox(const std::string& strText, unsigned nFlags)
 {
-    m_aBoxes.push_back({strText, nFlags});
+    return TimedMessageBox(strText, nFlags, 0);
+}
+
+int CHeadlessUi::TimedMessageBox(const std::string& strText, unsigned nFlags, unsigned nTimeoutMs)
+{
+    m_aBoxes.push_back({strText, nFlags, nTimeoutMs});
     if (m_bEchoToStderr)
-        platform::WriteStderr(std::string("zarnell: ") + IconName(nFlags) + ": " + strText + "\n");
+        platform::WriteStderr(MessageReport(strText, nFlags));
     if (m_answers.empty())
         return DefaultAnswer(nFlags);
     const int nAnswer = m_answers.front();

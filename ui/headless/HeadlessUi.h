@@ -46,9 +46,13 @@ public:
     struct ShownBox {
         std::string strText;
         unsigned nFlags;
+        unsigned nTimeoutMs;  // 0: the box waits for its answer
     };
 
     int MessageBox(const std::string& strText, unsigned nFlags) override;
+    // Recorded with its time; the scripted answer, or else the default one, is taken at once.
+    int TimedMessageBox(const std::string& strText, unsigned nFlags, unsigned nTimeoutMs) override;
+    bool DesktopVisible() override { return m_bDesktopVisible; }
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     bool ChooseFile(const FileDialogRequest& request, std::string& strPath) override;
@@ -72,6 +76,8 @@ public:
     std::function<int(CDialogBase&, CHeadlessWindow&)> m_onModal;
     // Message boxes are printed to standard error as they are shown (the Linux build).
     bool m_bEchoToStderr = false;
+    // Whether a person could see a box: the tests' default; the Linux build has no desktop.
+    bool m_bDesktopVisible = true;
 
     // ---- what happened ----
     std::vector<ShownBox> m_aBoxes;

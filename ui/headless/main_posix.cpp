@@ -19,8 +19,9 @@ int main(int argc, char** argv)
     }
     CHeadlessUi ui;
     ui.m_bEchoToStderr = true;
+    ui.m_bDesktopVisible = false;
     SetUi(&ui);
     CMyZarnellApp app(false);
-    app.InitInstance(arguments);
+    app.InitInstance(arguments, platform::ArgumentsInCodePage(argc, argv));
     return app.ExitInstance();
 }

@@ -34,6 +34,57 @@ constexpr const wchar_t* kBoxCaption = L"Zarnell";
 int g_nWaitDepth = 0;
 HCURSOR g_hCursorBeforeWait = nullptr;
 
+// The one timed box of the thread: message boxes are modal, so a second one cannot start before the
+// first has closed. MessageBoxTimeoutW would do the same on Windows, but Wine ignores its time.
+struct TimedBox {
+    HHOOK hHook = nullptr;
+    HWND hBox = nullptr;
+    unsigned nTimeoutMs = 0;
+    int nAnswer = IDOK;
+    bool bTimedOut = false;
+};
+TimedBox g_timedBox;
+constexpr UINT_PTR kTimedBoxTimer = 1;
+
+// The box's modal loop dispatches its timer's message here; the box ends as if its default button
+// had been pressed.
+void CALLBACK TimedBoxExpired(HWND hWnd, UINT, UINT_PTR idTimer, DWORD)
+{
+    KillTimer(hWnd, idTimer);
+    g_timedBox.bTimedOut = true;
+    PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(g_timedBox.nAnswer, BN_CLICKED), 0);
+}
+
+// The first dialog window the thread activates while the hook is in place is the box: its time runs
+// from the moment it shows, however long the system took to make it.
+LRESULT CALLBACK TimedBoxHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_ACTIVATE && g_timedBox.hBox == nullptr) {
+        const HWND hWnd = reinterpret_cast<HWND>(wParam);
+        wchar_t szClass[16] = {};
+        if (GetClassNameW(hWnd, szClass, 16) > 0 && lstrcmpW(szClass, L"#32770") == 0) {
+            g_timedBox.hBox = hWnd;
+            SetTimer(hWnd, kTimedBoxTimer, g_timedBox.nTimeoutMs, TimedBoxExpired);
+        }
+    }
+    return CallNextHookEx(g_timedBox.hHook, nCode, wParam, lParam);
+}
+
+// The default button that matches DefaultAnswer: the second of Yes/No (No), the third of
+// Yes/No/Cancel (Cancel), the first otherwise.
+UINT WithDefaultButton(unsigned nFlags)
+{
+    const UINT nStyle = nFlags & ~static_cast<UINT>(MB_DEFMASK);
+    switch (nFlags & MB_TYPEMASK) {
+    case MB_YESNO:
+        return nStyle | MB_DEFBUTTON2;
+    case MB_YESNOCANCEL:
+        return nStyle | MB_DEFBUTTON3;
+    default:
+        return nStyle | MB_DEFBUTTON1;
+    }
+}
+
 }  // namespace
 
 bool WaitCursorShown()
@@ -44,6 +95,36 @@ bool WaitCursorShown()
 int CWin32Ui::MessageBox(const std::string& strText, unsigned nFlags)
 {
     return MessageBoxW(GetActiveWindow(), platform::Wide(strText).c_str(), kBoxCaption, nFlags);
+}
+
+int CWin32Ui::TimedMessageBox(const std::string& strText, unsigned nFlags, unsigned nTimeoutMs)
+{
+    g_timedBox = TimedBox{};
+    g_timedBox.nTimeoutMs = nTimeoutMs;
+    g_timedBox.nAnswer = DefaultAnswer(nFlags);
+    g_timedBox.hHook = SetWindowsHookExW(WH_CBT, TimedBoxHook, nullptr, GetCurrentThreadId());
+    // Without its hook the box could not close itself: it is not shown, and the run goes on with the
+    // answer nobody gave, as where no desktop is.
+    if (g_timedBox.hHook == nullptr)
+        return DefaultAnswer(nFlags);
+    const int nResult =
+        MessageBoxW(GetActiveWindow(), platform::Wide(strText).c_str(), kBoxCaption, WithDefaultButton(nFlags));
+    UnhookWindowsHookEx(g_timedBox.hHook);
+    const bool bTimedOut = g_timedBox.bTimedOut;
+    g_timedBox = TimedBox{};
+    if (nResult == 0 || bTimedOut)
+        return DefaultAnswer(nFlags);
+    return nResult;
+}
+
+bool CWin32Ui::DesktopVisible()
+{
+    USEROBJECTFLAGS flags{};
+    DWORD dwNeeded = 0;
+    const HWINSTA hStation = GetProcessWindowStation();
+    if (hStation == nullptr || !GetUserObjectInformationW(hStation, UOI_FLAGS, &flags, sizeof flags, &dwNeeded))
+        return false;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
 void CWin32Ui::BeginWaitCursor()

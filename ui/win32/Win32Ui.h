@@ -9,6 +9,8 @@ namespace win32 {
 class CWin32Ui final : public IUiServices {
 public:
     int MessageBox(const std::string& strText, unsigned nFlags) override;
+    int TimedMessageBox(const std::string& strText, unsigned nFlags, unsigned nTimeoutMs) override;
+    bool DesktopVisible() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     bool ChooseFile(const FileDialogRequest& request, std::string& strPath) override;

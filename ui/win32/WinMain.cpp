@@ -18,8 +18,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     win32::CWin32Ui ui;
     SetUi(&ui);
+#ifdef ZARNELL_TEST_BOX_WAIT_MS
+    // Only the GUI tests' own build of the program: its unattended boxes close sooner.
+    SetUnattendedBoxTimeout(ZARNELL_TEST_BOX_WAIT_MS);
+#endif
     CMyZarnellApp app;
-    app.InitInstance(platform::ProcessArguments(0, nullptr));
+    app.InitInstance(platform::ProcessArguments(0, nullptr), platform::ArgumentsInCodePage(0, nullptr));
     const int nExitCode = app.ExitInstance();
     SetUi(nullptr);
     return nExitCode;

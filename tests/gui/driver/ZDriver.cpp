@@ -38,6 +38,12 @@
 //   screenshot  --window C --out FILE.bmp [--with-menus]   the window (and open menus) as on the screen
 //   windows                                   "class<TAB>caption<TAB>x,y,w,h" of every shown top-level window
 //   serve                                     read commands from standard input (see Serve below)
+//   run-invisible TIMEOUT_MS PROGRAM [ARG]... run the program on a window station of its own that is
+//                                             not visible, as a service or a scheduled task that runs
+//                                             whether the user is logged on or not; its standard streams
+//                                             are ours; exit code: the program's, 3 when it outlasted
+//                                             TIMEOUT_MS (it is then ended)
+//   desktop-visible                           print 1 when this process's window station is visible, else 0
 //
 // Texts are printed as UTF-8, one trailing newline. Exit code 0: done; 1: the window, box or
 // condition did not come in time or the action failed; 2: wrong usage.
@@ -620,6 +626,78 @@ int Serve()
     return 0;
 }
 
+// One argument of a command line by the C run-time rules (the arguments of the tests hold no quote).
+std::wstring Quoted(const std::wstring& strArg)
+{
+    if (!strArg.empty() && strArg.find_first_of(L" \t") == std::wstring::npos)
+        return strArg;
+    std::wstring strQuoted = L"\"" + strArg;
+    // Backslashes before the closing quote would escape it.
+    std::size_t nTrailing = 0;
+    while (nTrailing < strArg.size() && strArg[strArg.size() - 1 - nTrailing] == L'\\')
+        ++nTrailing;
+    strQuoted.append(nTrailing, L'\\');
+    return strQuoted + L"\"";
+}
+
+bool WindowStationVisible()
+{
+    USEROBJECTFLAGS flags{};
+    DWORD dwNeeded = 0;
+    return GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags, &dwNeeded) &&
+           (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+int RunInvisible(int argc, wchar_t** argv)
+{
+    if (argc < 4)
+        return Fail("usage: zdriver run-invisible TIMEOUT_MS PROGRAM [ARG]..."), 2;
+    const DWORD dwTimeout = static_cast<DWORD>(_wtoi(argv[2]));
+    std::wstring strLine;
+    for (int i = 3; i < argc; ++i)
+        strLine += (strLine.empty() ? L"" : L" ") + Quoted(argv[i]);
+
+    const wchar_t* const pszStation = L"ZarnellInvisible";
+    HWINSTA hStation = CreateWindowStationW(pszStation, 0, WINSTA_ALL_ACCESS, nullptr);
+    if (hStation == nullptr)
+        return Fail("CreateWindowStation failed: " + std::to_string(GetLastError()));
+    // A desktop is made on the station current to the caller.
+    HWINSTA hOwn = GetProcessWindowStation();
+    if (!SetProcessWindowStation(hStation))
+        return Fail("SetProcessWindowStation failed: " + std::to_string(GetLastError()));
+    HDESK hDesktop = CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    SetProcessWindowStation(hOwn);
+    if (hDesktop == nullptr)
+        return Fail("CreateDesktop failed: " + std::to_string(GetLastError()));
+
+    std::wstring strDesktop = std::wstring(pszStation) + L"\\Default";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.lpDesktop = strDesktop.data();
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, strLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+        return Fail("cannot start " + Utf8(strLine) + ": " + std::to_string(GetLastError()));
+    CloseHandle(info.hThread);
+    int nResult = 3;
+    if (WaitForSingleObject(info.hProcess, dwTimeout) == WAIT_OBJECT_0) {
+        DWORD dwCode = 0;
+        GetExitCodeProcess(info.hProcess, &dwCode);
+        nResult = static_cast<int>(dwCode);
+    } else {
+        Fail("the program outlasted " + std::to_string(dwTimeout) + " ms and was ended");
+        TerminateProcess(info.hProcess, 3);
+        WaitForSingleObject(info.hProcess, 5000);
+    }
+    CloseHandle(info.hProcess);
+    CloseDesktop(hDesktop);
+    CloseWindowStation(hStation);
+    return nResult;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -630,5 +708,11 @@ int wmain(int argc, wchar_t** argv)
     }
     if (std::wstring(argv[1]) == L"serve")
         return Serve();
+    if (std::wstring(argv[1]) == L"run-invisible")
+        return RunInvisible(argc, argv);
+    if (std::wstring(argv[1]) == L"desktop-visible") {
+        Print(WindowStationVisible() ? "1\n" : "0\n");
+        return 0;
+    }
     return RunOne(argc, argv);
 }
