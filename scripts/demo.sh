@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The main job of Zarnell on the stand-in Designer: a sample infobase, a project with three
 # insertion tasks, and an unattended run of jobs 1 to 5, as an administrator would start it; then
-# the same run again, which finds every block in place. Exit code 0 only when both runs end with
-# exit code 0, the first puts the three blocks into the database configuration and the second
-# changes nothing there.
+# the same run again, which finds every block in place. Then both runs once more with the project on
+# an infobase of the stand-in's 1cv8 server. Exit code 0 only when every run ends with exit code 0,
+# each first run puts the three blocks into its database configuration and each second changes
+# nothing there.
 #
 # It runs the Windows build (Zarnell.exe) under Wine against 1cv8.exe, or the Linux build (zarnell)
 # against 1cv8 where Wine or the Windows build is missing. The environment may set:
@@ -67,6 +68,11 @@ echo "== 1. A sample infobase made by the stand-in Designer from tools/designer-
 echo "   modules of its configuration:"
 "$sim_native" /sim-show "$demo/base" | sed 's/^/     /'
 
+# The stand-in's servers: one folder per host, in it one folder per infobase.
+servers=$demo/servers
+server_base=$servers/app01/trade
+"$sim_native" /sim-create-infobase "$server_base" tools/designer-sim/sample /user "Администратор" /password "demo-pw" >/dev/null
+
 # Paths as the program sees them.
 if [ $mode = wine ]; then
     cp "$sim_windows" "$demo/1cv8.exe"
@@ -78,11 +84,13 @@ else
     exe=$(winpath "$demo/1cv8")
 fi
 base=$(winpath "$demo/base/1Cv8.1CD")
-dump=$(winpath "$demo/dump")
+export ZARNELL_SIM_SERVERS
+ZARNELL_SIM_SERVERS=$(winpath "$servers")
 
-echo
-echo "== 2. The project demo.ini with three insertion tasks"
-# Written as a user's project file: code page 1251, CR LF, line breaks of multi-line values as "®".
+# A project file as a user leaves it: code page 1251, CR LF, line breaks of multi-line values as "®".
+#   write_project <file> <c_path_1cd> <dump folder>
+write_project() {
+local ini=$1 base=$2 dump=$3
 {
 cat <<INI
 [header]
@@ -128,7 +136,12 @@ b_loadcf=0
 3=1
 
 INI
-} | sed 's/$/\r/' | iconv -f UTF-8 -t CP1251 > "$demo/demo.ini"
+} | sed 's/$/\r/' | iconv -f UTF-8 -t CP1251 > "$demo/$ini"
+}
+
+echo
+echo "== 2. The project demo.ini with three insertion tasks"
+write_project demo.ini "$base" "$(winpath "$demo/dump")"
 to_utf8 < "$demo/demo.ini" | tr -d '\r' | sed -n '/^\[file\]/,$p' | sed 's/^/     /'
 
 modules=("Документ.Заказ.МодульОбъекта" "Справочник.Валюты.МодульМенеджера" "ОбщийМодуль.ОбщегоНазначения.Модуль")
@@ -137,8 +150,10 @@ blocks=('	ЗаписьЖурналаРегистрации("Заказ.ПриЗ�
     '	Возврат Константы.КодВалютыУчета.Получить();'
     '	Возврат "1.1";')
 problems=()
-# The text of a module of the database configuration, as the native stand-in shows it (UTF-8, LF).
-show_db() { "$sim_native" /sim-show "$demo/base" /db "$1"; }
+# The text of a module of the database configuration, as the native stand-in shows it (UTF-8, LF),
+# of the infobase in $infobase.
+infobase=$demo/base
+show_db() { "$sim_native" /sim-show "$infobase" /db "$1"; }
 for m in "${modules[@]}"; do show_db "$m" > "$demo/before-$m.txt"; done
 
 if [ $mode = wine ]; then
@@ -147,11 +162,12 @@ if [ $mode = wine ]; then
     cp "$zarnell_windows" "$demo/Zarnell.exe"
 fi
 run_zarnell() {
+    local ini=${1:-demo.ini}
     set +e
     if [ $mode = wine ]; then
-        (cd "$demo" && LC_ALL=ru_RU.UTF-8 wine Zarnell.exe /p demo.ini)
+        (cd "$demo" && LC_ALL=ru_RU.UTF-8 wine Zarnell.exe /p "$ini")
     else
-        (cd "$demo" && "$zarnell_native" /p demo.ini)
+        (cd "$demo" && "$zarnell_native" /p "$ini")
     fi
     code=$?
     set -e
@@ -160,41 +176,58 @@ run_zarnell() {
     to_utf8 < "$demo/Zarnell.txt" | tr -d '\r' | sed 's/^/     | /'
 }
 
-echo
-echo "== 3. Unattended run: Zarnell /p demo.ini (jobs 1 to 5: dump, insert, load, check, update)"
-run_zarnell
-first=$code
+# The two runs on the infobase in $infobase: the change, then the run that finds every block in place.
+#   two_runs <project> <first step number>
+two_runs() {
+    local ini=$1 n=$2 i m
+    echo
+    echo "== $n. Unattended run: Zarnell /p $ini (jobs 1 to 5: dump, insert, load, check, update)"
+    run_zarnell "$ini"
+    first=$code
+    [ "$first" -eq 0 ] || problems+=("the first run of $ini ended with exit code $first")
+
+    echo
+    echo "== $((n + 1)). What changed in the database configuration"
+    for i in "${!modules[@]}"; do
+        m=${modules[$i]}
+        show_db "$m" >"$demo/after-$m.txt"
+        echo "   $m:"
+        diff "$demo/before-$m.txt" "$demo/after-$m.txt" | sed 's/^/     /' || true
+        if cmp -s "$demo/before-$m.txt" "$demo/after-$m.txt" || ! grep -qxF -- "${blocks[$i]}" "$demo/after-$m.txt"; then
+            problems+=("the first run of $ini did not put its block into $m")
+        fi
+    done
+
+    echo
+    echo "== $((n + 2)). The same run again: every block is found by its fingerprint, nothing is loaded"
+    run_zarnell "$ini"
+    second=$code
+    [ "$second" -eq 0 ] || problems+=("the second run of $ini ended with exit code $second")
+    for m in "${modules[@]}"; do
+        if ! cmp -s "$demo/after-$m.txt" <(show_db "$m"); then
+            problems+=("the second run of $ini changed $m")
+        fi
+    done
+}
+
+two_runs demo.ini 3
 
 echo
-echo "== 4. What changed in the database configuration"
-for i in "${!modules[@]}"; do
-    m=${modules[$i]}
-    show_db "$m" >"$demo/after-$m.txt"
-    echo "   $m:"
-    diff "$demo/before-$m.txt" "$demo/after-$m.txt" | sed 's/^/     /' || true
-    if cmp -s "$demo/before-$m.txt" "$demo/after-$m.txt" || ! grep -qxF -- "${blocks[$i]}" "$demo/after-$m.txt"; then
-        problems+=("the first run did not put its block into $m")
-    fi
-done
+echo "== 6. The same project on an infobase of a 1cv8 server: demo-server.ini"
+echo "   the stand-in's server app01 keeps the infobase trade in $server_base (ZARNELL_SIM_SERVERS)"
+write_project demo-server.ini 'Srvr="app01";Ref="trade";' "$(winpath "$demo/dump-server")"
+to_utf8 < "$demo/demo-server.ini" | tr -d '\r' | grep '^c_path_1cd=' | sed 's/^/     /'
+echo "   its copy before the load is the Designer's dump app01__trade.dt in the start folder"
+infobase=$server_base
+for m in "${modules[@]}"; do show_db "$m" > "$demo/before-$m.txt"; done
+two_runs demo-server.ini 7
+[ -f "$demo/app01__trade.dt" ] || problems+=("the server run made no copy app01__trade.dt")
 
 echo
-echo "== 5. The same run again: every block is found by its fingerprint, nothing is loaded"
-run_zarnell
-second=$code
-for m in "${modules[@]}"; do
-    if ! cmp -s "$demo/after-$m.txt" <(show_db "$m"); then
-        problems+=("the second run changed $m")
-    fi
-done
-
-echo
-if [ "$first" -eq 0 ] && [ "$second" -eq 0 ] && [ ${#problems[@]} -eq 0 ]; then
-    echo "Demo finished: both runs succeeded (exit code 0). Files are in $demo"
-elif [ "$first" -ne 0 ] || [ "$second" -ne 0 ]; then
-    echo "Demo finished: a run FAILED (exit codes $first and $second). Files are in $demo"
-    exit 1
+if [ ${#problems[@]} -eq 0 ]; then
+    echo "Demo finished: every run succeeded (exit code 0), on the file infobase and on the server's. Files are in $demo"
 else
-    echo "Demo finished: the database configuration is not as the runs must leave it. Files are in $demo"
+    echo "Demo finished: FAILED. Files are in $demo"
     printf '   - %s\n' "${problems[@]}"
     exit 1
 fi
