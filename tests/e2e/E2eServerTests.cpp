@@ -24,33 +24,6 @@ bool Holds(const std::string& strText, const std::string& strPart)
     return strText.find(strPart) != std::string::npos;
 }
 
-// An environment variable for the programs the test starts; the old value comes back.
-class CVariable {
-public:
-    CVariable(const char* pszName, const std::string& strValue) : m_pszName(pszName)
-    {
-        if (const char* pszOld = std::getenv(pszName)) {
-            m_bHad = true;
-            m_strOld = pszOld;
-        }
-        setenv(pszName, strValue.c_str(), 1);
-    }
-    ~CVariable()
-    {
-        if (m_bHad)
-            setenv(m_pszName, m_strOld.c_str(), 1);
-        else
-            unsetenv(m_pszName);
-    }
-    CVariable(const CVariable&) = delete;
-    CVariable& operator=(const CVariable&) = delete;
-
-private:
-    const char* m_pszName;
-    bool m_bHad = false;
-    std::string m_strOld;
-};
-
 class E2eServerTest : public CProgramTest {
 protected:
     // The run's server folder, as the stand-in reads it in each build.
@@ -84,7 +57,7 @@ TEST_P(E2eServerTest, JobsOneToFivePutTheBlockIntoTheServersDatabaseConfiguratio
 {
     CE2eRun run(GetParam(), "server");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
     run.WriteProject("x.ini", ServerSettings(run, "011111"), {Task()});
 
     const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
@@ -110,8 +83,8 @@ TEST_P(E2eServerTest, AFailingCheckWhoseRollbackFailsRestoresTheInfobaseFromTheD
 {
     CE2eRun run(GetParam(), "server-restore");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
-    const CVariable crash("ZARNELL_SIM_CRASH", "RollbackCfg");
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable crash("ZARNELL_SIM_CRASH", "RollbackCfg");
     run.WriteProject("x.ini", ServerSettings(run, "011111"), {Task("\tЕсли Отказ Тогда")});
     const std::string strBefore = run.Bytes(std::string(kInfobase) + "/1Cv8.1CD");
 
@@ -126,7 +99,7 @@ TEST_P(E2eServerTest, AWrongInfobaseNameFailsTheFirstJob)
 {
     CE2eRun run(GetParam(), "server-name");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
     std::map<std::string, std::string> values = ServerSettings(run, "011111");
     values["c_path_1cd"] = "Srvr=app01;Ref=trade-2;";
     run.WriteProject("x.ini", values, {Task()});
@@ -146,7 +119,7 @@ TEST_P(E2eServerTest, SessionsFailTheUpdateUnlessTheRunMayEndThem)
         SCOPED_TRACE(pszTerminate);
         CE2eRun run(GetParam(), std::string("server-sessions-") + pszTerminate);
         run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-        const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+        const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
         std::ofstream(run.Path(std::string(kInfobase) + "/sim-sessions.txt"), std::ios::binary)
             << platform::Cp1251ToUtf8("3;Иванов;BUH-01;1С:Предприятие\r\n");
         std::map<std::string, std::string> values = ServerSettings(run, "011111");
@@ -180,7 +153,7 @@ TEST_P(E2eServerTest, ThePermissionCodeReachesTheDesignerAndNeverTheLog)
         SCOPED_TRACE(bWithCode);
         CE2eRun run(GetParam(), bWithCode ? "server-uc" : "server-nouc");
         run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-        const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+        const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
         std::ofstream(run.Path(std::string(kInfobase) + "/sim-lock.txt"), std::ios::binary)
             << platform::Cp1251ToUtf8(strCode) << "\r\n";
         std::map<std::string, std::string> values = ServerSettings(run, "011111");
@@ -205,8 +178,8 @@ TEST_P(E2eServerTest, AHangingDumpIsEndedByTheTimeLimit)
 {
     CE2eRun run(GetParam(), "server-hang");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
-    const CVariable hang("ZARNELL_SIM_HANG", "DumpIB");
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable hang("ZARNELL_SIM_HANG", "DumpIB");
     std::map<std::string, std::string> values = ServerSettings(run, "011111");
     values["n_timeout"] = "3";
     run.WriteProject("x.ini", values, {Task()});
