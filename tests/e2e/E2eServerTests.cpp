@@ -198,6 +198,45 @@ TEST_P(E2eServerTest, AHangingDumpIsEndedByTheTimeLimit)
     EXPECT_EQ(run.Bytes(std::string(kInfobase) + "/1Cv8.1CD"), strBefore);
 }
 
+// Two projects in two folders, each with a dump folder of its own, on one infobase of a server,
+// spelled two ways: the second run fails at once and changes nothing, the first ends well.
+TEST_P(E2eServerTest, TwoRunsOnOneServerInfobaseFromTwoFoldersDoNotInterleave)
+{
+    CE2eRun run(GetParam(), "server-twice");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    for (const char* pszFolder : {"a", "b", "dump-a"})
+        std::filesystem::create_directories(run.Path(pszFolder));
+    std::map<std::string, std::string> values = ServerSettings(run, "011111");
+    values["c_path_mod"] = run.ProgramPath("dump-a");
+    run.WriteProject("a/x.ini", values, {Task()});
+    values["c_path_1cd"] = "srvr=\"APP01:1541\";ref=\"Trade\";";
+    values["c_path_mod"] = run.ProgramPath("dump-b");
+    run.WriteProject("b/x.ini", values, {Task()});
+    // The first run is kept busy clearing a large dump folder while the second one starts.
+    for (int n = 0; n < 8000; ++n)
+        std::ofstream(run.Path("dump-a/m" + std::to_string(n) + ".txt"), std::ios::binary) << "x";
+
+    CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Path("a"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Holds(run.Bytes("a/Zarnell.txt"), "1) ") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Holds(run.Bytes("a/Zarnell.txt"), "1) ")) << "the first run never began";
+
+    const ProcessResult second = e2e::Run(run.ZarnellCommand({"/p", "x.ini"}), run.Path("b"), 60);
+    EXPECT_EQ(second.nExitCode, 1) << second.strStderr;
+    EXPECT_FALSE(Holds(run.Bytes("a/Zarnell.txt"), "Программа завершилась")) << "the runs did not overlap";
+    const std::string strRefused = run.Bytes("b/Zarnell.txt");
+    EXPECT_TRUE(Holds(strRefused, "Информационная база (параметр c_path_1cd) используется другим запуском программы:\r\n"
+                                  "srvr=\"APP01:1541\";ref=\"Trade\";\r\nЗадания не выполнены.\r\n"))
+        << platform::Cp1251ToUtf8(strRefused);
+    EXPECT_FALSE(run.Exists("dump-b/" + platform::Cp1251ToUtf8(kModule) + ".txt")) << "the second run dumped";
+
+    const ProcessResult result = first.Wait(180);
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("a/Zarnell.txt"));
+    EXPECT_TRUE(Holds(Db(run), Lf(kLogLine)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, E2eServerTest, ::testing::Values(Flavour::Native, Flavour::Wine),
                          [](const ::testing::TestParamInfo<Flavour>& flavour) { return FlavourName(flavour.param); });
 
