@@ -1,5 +1,9 @@
 #include "platform/LockName.h"
 
+#include <utility>
+
+#include "platform/Platform.h"
+
 namespace platform {
 
 bool IsLockName(const std::string& strName)
@@ -13,6 +17,28 @@ bool IsLockName(const std::string& strName)
             return false;
     }
     return true;
+}
+
+// The handle's ownership moves the same way on both systems; only Release differs.
+CNamedLock::~CNamedLock()
+{
+    Release();
+}
+
+CNamedLock::CNamedLock(CNamedLock&& other) noexcept : m_nHandle(other.m_nHandle), m_strPath(std::move(other.m_strPath))
+{
+    other.m_nHandle = -1;
+}
+
+CNamedLock& CNamedLock::operator=(CNamedLock&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_nHandle = other.m_nHandle;
+        m_strPath = std::move(other.m_strPath);
+        other.m_nHandle = -1;
+    }
+    return *this;
 }
 
 }  // namespace platform

@@ -269,20 +269,6 @@ std::vector<std::string> FindFiles(const std::string& strMask)
     return names;
 }
 
-std::string GetCurrentDirectory()
-{
-    std::string strBuffer(512, '\0');
-    for (;;) {
-        if (getcwd(&strBuffer[0], strBuffer.size()) != nullptr) {
-            strBuffer.resize(strBuffer.find('\0'));
-            return Utf8ToCp1251(strBuffer);
-        }
-        if (errno != ERANGE)
-            return std::string();
-        strBuffer.assign(strBuffer.size() * 2, '\0');
-    }
-}
-
 bool SetCurrentDirectory(const std::string& strPath)
 {
     if (faults::ShouldFail(Operation::SetCurrentDir))

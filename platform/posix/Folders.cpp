@@ -31,6 +31,12 @@ bool IsRootFolder(const std::string& strPath)
     return GetFolderId(strPath, folder) && GetFolderId(strPath + "/..", parent) && folder == parent;
 }
 
+std::string GetCurrentDirectory()
+{
+    bool bExact = false;
+    return GetCurrentDirectory(bExact);
+}
+
 std::string GetCurrentDirectory(bool& bExact)
 {
     bExact = false;

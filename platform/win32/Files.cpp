@@ -283,24 +283,6 @@ std::vector<std::string> FindFiles(const std::string& strMask)
     return names;
 }
 
-std::string GetCurrentDirectory()
-{
-    // The first call tells the size; the directory may change in between, so ask until it fits.
-    DWORD dwSize = ::GetCurrentDirectoryW(0, nullptr);
-    while (dwSize > 0) {
-        std::wstring strBuffer(dwSize, L'\0');
-        const DWORD dwLength = ::GetCurrentDirectoryW(dwSize, &strBuffer[0]);
-        if (dwLength == 0)
-            break;
-        if (dwLength < dwSize) {
-            strBuffer.resize(dwLength);
-            return Narrow(strBuffer);
-        }
-        dwSize = dwLength;
-    }
-    return std::string();
-}
-
 bool SetCurrentDirectory(const std::string& strPath)
 {
     if (faults::ShouldFail(Operation::SetCurrentDir)) {

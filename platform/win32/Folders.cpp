@@ -84,6 +84,12 @@ std::string SystemPathForm(const std::string& strPath)
     return strPath;
 }
 
+std::string GetCurrentDirectory()
+{
+    bool bExact = false;
+    return GetCurrentDirectory(bExact);
+}
+
 std::string GetCurrentDirectory(bool& bExact)
 {
     bExact = false;

@@ -42,27 +42,6 @@ bool IsPlainFile(HANDLE hFile)
 
 }  // namespace
 
-CNamedLock::~CNamedLock()
-{
-    Release();
-}
-
-CNamedLock::CNamedLock(CNamedLock&& other) noexcept : m_nHandle(other.m_nHandle), m_strPath(std::move(other.m_strPath))
-{
-    other.m_nHandle = -1;
-}
-
-CNamedLock& CNamedLock::operator=(CNamedLock&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        m_nHandle = other.m_nHandle;
-        m_strPath = std::move(other.m_strPath);
-        other.m_nHandle = -1;
-    }
-    return *this;
-}
-
 CNamedLock::Result CNamedLock::Acquire(const std::string& strName)
 {
     Release();

@@ -44,33 +44,6 @@ std::map<std::string, std::string> FilesBelow(const std::string& strDir)
     return files;
 }
 
-// An environment variable for the programs the test starts, given back afterwards.
-class CScopedEnvironment {
-public:
-    CScopedEnvironment(const char* pszName, const std::string& strValue) : m_pszName(pszName)
-    {
-        if (const char* pszOld = std::getenv(pszName)) {
-            m_bHad = true;
-            m_strOld = pszOld;
-        }
-        setenv(pszName, strValue.c_str(), 1);
-    }
-    ~CScopedEnvironment()
-    {
-        if (m_bHad)
-            setenv(m_pszName, m_strOld.c_str(), 1);
-        else
-            unsetenv(m_pszName);
-    }
-    CScopedEnvironment(const CScopedEnvironment&) = delete;
-    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
-
-private:
-    const char* m_pszName;
-    bool m_bHad = false;
-    std::string m_strOld;
-};
-
 using E2eClearingTest = CProgramTest;
 
 // The project file, the release .cf that job 0 loads and the user's other files share a folder,
@@ -153,7 +126,7 @@ TEST_P(E2eClearingTest, ABareDesignerNameGuardsTheFolderWhereTheSearchFindsIt)
         fs::copy_file(DESIGNER_SIM_EXE, run.Path("bin/1cv8"));
     std::ofstream(run.Path("bin/libdesigner.so"), std::ios::binary) << "the Designer's library";
     const std::map<std::string, std::string> before = FilesBelow(run.Path("bin"));
-    const CScopedEnvironment path(Wine() ? "WINEPATH" : "PATH",
+    const CScopedVariable path(Wine() ? "WINEPATH" : "PATH",
                                   Wine() ? run.ProgramPath("bin")
                                          : run.Path("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
     values["c_path_exe"] = "1cv8";

@@ -82,6 +82,23 @@ std::string Encoded(const std::string& strText)
 
 }  // namespace
 
+CScopedVariable::CScopedVariable(const char* pszName, const std::string& strValue) : m_pszName(pszName)
+{
+    if (const char* pszOld = std::getenv(pszName)) {
+        m_bHad = true;
+        m_strOld = pszOld;
+    }
+    setenv(pszName, strValue.c_str(), 1);
+}
+
+CScopedVariable::~CScopedVariable()
+{
+    if (m_bHad)
+        setenv(m_pszName, m_strOld.c_str(), 1);
+    else
+        unsetenv(m_pszName);
+}
+
 CE2eRun::CE2eRun(Flavour flavour, const std::string& strName) : m_flavour(flavour)
 {
     const auto nStamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000000;

@@ -41,6 +41,21 @@ protected:
     bool Wine() const { return GetParam() == Flavour::Wine; }
 };
 
+// An environment variable for the programs a test starts (the stand-in reads its faults and its
+// servers there, Wine its search path), given back as it was afterwards.
+class CScopedVariable {
+public:
+    CScopedVariable(const char* pszName, const std::string& strValue);
+    ~CScopedVariable();
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+private:
+    const char* m_pszName;
+    bool m_bHad = false;
+    std::string m_strOld;
+};
+
 class CE2eRun {
 public:
     CE2eRun(Flavour flavour, const std::string& strName);

@@ -24,33 +24,6 @@ bool Holds(const std::string& strText, const std::string& strPart)
     return strText.find(strPart) != std::string::npos;
 }
 
-// An environment variable for the programs the test starts; the old value comes back.
-class CVariable {
-public:
-    CVariable(const char* pszName, const std::string& strValue) : m_pszName(pszName)
-    {
-        if (const char* pszOld = std::getenv(pszName)) {
-            m_bHad = true;
-            m_strOld = pszOld;
-        }
-        setenv(pszName, strValue.c_str(), 1);
-    }
-    ~CVariable()
-    {
-        if (m_bHad)
-            setenv(m_pszName, m_strOld.c_str(), 1);
-        else
-            unsetenv(m_pszName);
-    }
-    CVariable(const CVariable&) = delete;
-    CVariable& operator=(const CVariable&) = delete;
-
-private:
-    const char* m_pszName;
-    bool m_bHad = false;
-    std::string m_strOld;
-};
-
 class E2eServerTest : public CProgramTest {
 protected:
     // The run's server folder, as the stand-in reads it in each build.
@@ -84,7 +57,7 @@ TEST_P(E2eServerTest, JobsOneToFivePutTheBlockIntoTheServersDatabaseConfiguratio
 {
     CE2eRun run(GetParam(), "server");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
     run.WriteProject("x.ini", ServerSettings(run, "011111"), {Task()});
 
     const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
@@ -110,8 +83,8 @@ TEST_P(E2eServerTest, AFailingCheckWhoseRollbackFailsRestoresTheInfobaseFromTheD
 {
     CE2eRun run(GetParam(), "server-restore");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
-    const CVariable crash("ZARNELL_SIM_CRASH", "RollbackCfg");
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable crash("ZARNELL_SIM_CRASH", "RollbackCfg");
     run.WriteProject("x.ini", ServerSettings(run, "011111"), {Task("\tЕсли Отказ Тогда")});
     const std::string strBefore = run.Bytes(std::string(kInfobase) + "/1Cv8.1CD");
 
@@ -126,7 +99,7 @@ TEST_P(E2eServerTest, AWrongInfobaseNameFailsTheFirstJob)
 {
     CE2eRun run(GetParam(), "server-name");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
     std::map<std::string, std::string> values = ServerSettings(run, "011111");
     values["c_path_1cd"] = "Srvr=app01;Ref=trade-2;";
     run.WriteProject("x.ini", values, {Task()});
@@ -146,7 +119,7 @@ TEST_P(E2eServerTest, SessionsFailTheUpdateUnlessTheRunMayEndThem)
         SCOPED_TRACE(pszTerminate);
         CE2eRun run(GetParam(), std::string("server-sessions-") + pszTerminate);
         run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-        const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+        const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
         std::ofstream(run.Path(std::string(kInfobase) + "/sim-sessions.txt"), std::ios::binary)
             << platform::Cp1251ToUtf8("3;Иванов;BUH-01;1С:Предприятие\r\n");
         std::map<std::string, std::string> values = ServerSettings(run, "011111");
@@ -180,7 +153,7 @@ TEST_P(E2eServerTest, ThePermissionCodeReachesTheDesignerAndNeverTheLog)
         SCOPED_TRACE(bWithCode);
         CE2eRun run(GetParam(), bWithCode ? "server-uc" : "server-nouc");
         run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-        const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+        const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
         std::ofstream(run.Path(std::string(kInfobase) + "/sim-lock.txt"), std::ios::binary)
             << platform::Cp1251ToUtf8(strCode) << "\r\n";
         std::map<std::string, std::string> values = ServerSettings(run, "011111");
@@ -205,8 +178,8 @@ TEST_P(E2eServerTest, AHangingDumpIsEndedByTheTimeLimit)
 {
     CE2eRun run(GetParam(), "server-hang");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
-    const CVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
-    const CVariable hang("ZARNELL_SIM_HANG", "DumpIB");
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    const CScopedVariable hang("ZARNELL_SIM_HANG", "DumpIB");
     std::map<std::string, std::string> values = ServerSettings(run, "011111");
     values["n_timeout"] = "3";
     run.WriteProject("x.ini", values, {Task()});
@@ -223,6 +196,45 @@ TEST_P(E2eServerTest, AHangingDumpIsEndedByTheTimeLimit)
     EXPECT_TRUE(Holds(strLog, "Информационная база не изменена, восстановление конфигурации не требуется."))
         << platform::Cp1251ToUtf8(strLog);
     EXPECT_EQ(run.Bytes(std::string(kInfobase) + "/1Cv8.1CD"), strBefore);
+}
+
+// Two projects in two folders, each with a dump folder of its own, on one infobase of a server,
+// spelled two ways: the second run fails at once and changes nothing, the first ends well.
+TEST_P(E2eServerTest, TwoRunsOnOneServerInfobaseFromTwoFoldersDoNotInterleave)
+{
+    CE2eRun run(GetParam(), "server-twice");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword, kInfobase);
+    const CScopedVariable servers("ZARNELL_SIM_SERVERS", Servers(run));
+    for (const char* pszFolder : {"a", "b", "dump-a"})
+        std::filesystem::create_directories(run.Path(pszFolder));
+    std::map<std::string, std::string> values = ServerSettings(run, "011111");
+    values["c_path_mod"] = run.ProgramPath("dump-a");
+    run.WriteProject("a/x.ini", values, {Task()});
+    values["c_path_1cd"] = "srvr=\"APP01:1541\";ref=\"Trade\";";
+    values["c_path_mod"] = run.ProgramPath("dump-b");
+    run.WriteProject("b/x.ini", values, {Task()});
+    // The first run is kept busy clearing a large dump folder while the second one starts.
+    for (int n = 0; n < 8000; ++n)
+        std::ofstream(run.Path("dump-a/m" + std::to_string(n) + ".txt"), std::ios::binary) << "x";
+
+    CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Path("a"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Holds(run.Bytes("a/Zarnell.txt"), "1) ") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Holds(run.Bytes("a/Zarnell.txt"), "1) ")) << "the first run never began";
+
+    const ProcessResult second = e2e::Run(run.ZarnellCommand({"/p", "x.ini"}), run.Path("b"), 60);
+    EXPECT_EQ(second.nExitCode, 1) << second.strStderr;
+    EXPECT_FALSE(Holds(run.Bytes("a/Zarnell.txt"), "Программа завершилась")) << "the runs did not overlap";
+    const std::string strRefused = run.Bytes("b/Zarnell.txt");
+    EXPECT_TRUE(Holds(strRefused, "Информационная база (параметр c_path_1cd) используется другим запуском программы:\r\n"
+                                  "srvr=\"APP01:1541\";ref=\"Trade\";\r\nЗадания не выполнены.\r\n"))
+        << platform::Cp1251ToUtf8(strRefused);
+    EXPECT_FALSE(run.Exists("dump-b/" + platform::Cp1251ToUtf8(kModule) + ".txt")) << "the second run dumped";
+
+    const ProcessResult result = first.Wait(180);
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("a/Zarnell.txt"));
+    EXPECT_TRUE(Holds(Db(run), Lf(kLogLine)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, E2eServerTest, ::testing::Values(Flavour::Native, Flavour::Wine),

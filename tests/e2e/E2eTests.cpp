@@ -374,21 +374,6 @@ TEST_P(E2eTest, AWrongPasswordFailsTheDumpAndNothingElseRuns)
     EXPECT_FALSE(run.Exists("base/1Cv8.1CD0"));
 }
 
-// An environment variable for the programs this test starts (the stand-in reads its faults there).
-class CScopedVariable {
-public:
-    CScopedVariable(const char* pszName, const std::string& strValue) : m_pszName(pszName)
-    {
-        setenv(pszName, strValue.c_str(), 1);
-    }
-    ~CScopedVariable() { unsetenv(m_pszName); }
-    CScopedVariable(const CScopedVariable&) = delete;
-    CScopedVariable& operator=(const CScopedVariable&) = delete;
-
-private:
-    const char* m_pszName;
-};
-
 bool Holds(const std::string& strText, const std::string& strPart)
 {
     return strText.find(strPart) != std::string::npos;
