@@ -26,7 +26,7 @@ bool SyncPath(const std::string& strNativePath, int nFlags)
         return false;
     struct stat status {};
     const bool bKind = fstat(nFd, &status) == 0 && ((nFlags & O_DIRECTORY) != 0 || S_ISREG(status.st_mode));
-    const bool bSynced = bKind && fsync(nFd) == 0;
+    const bool bSynced = bKind && (!faults::SyncsEnabled() || fsync(nFd) == 0);
     return close(nFd) == 0 && bSynced;
 }
 
@@ -268,7 +268,7 @@ bool SyncFile(std::FILE* pFile)
         return false;
     if (faults::ShouldFail(Operation::Sync))
         return false;
-    return fsync(fileno(pFile)) == 0;
+    return !faults::SyncsEnabled() || fsync(fileno(pFile)) == 0;
 }
 
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)

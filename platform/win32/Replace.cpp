@@ -324,7 +324,8 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
         CHandle from(::CreateFileW(strWideFrom.c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!from.IsValid() || ::GetFileType(from.Get()) != FILE_TYPE_DISK || !::FlushFileBuffers(from.Get()))
+        if (!from.IsValid() || ::GetFileType(from.Get()) != FILE_TYPE_DISK ||
+            (faults::SyncsEnabled() && !::FlushFileBuffers(from.Get())))
             return false;
     }
     if (faults::ShouldFail(Operation::Rename))
@@ -436,7 +437,8 @@ bool FlushByName(const std::wstring& strPath)
 {
     CHandle file(::CreateFileW(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return file.IsValid() && ::GetFileType(file.Get()) == FILE_TYPE_DISK && ::FlushFileBuffers(file.Get());
+    return file.IsValid() && ::GetFileType(file.Get()) == FILE_TYPE_DISK &&
+           (!faults::SyncsEnabled() || ::FlushFileBuffers(file.Get()));
 }
 
 }  // namespace
