@@ -3,7 +3,11 @@
 // A module of about 10 MB and 200,000 lines, in the Designer's form, is generated in a folder
 // below the current directory. Each round applies one task to a fresh copy of it, with the pauses
 // off, and in the same round copies the module twice. The figures are the medians of the rounds;
-// the ratio is the one to watch (aim: at most 2). Two scenarios: the block anchored on the last
+// the ratio is the one to watch (aim: at most 2), measured with the syncs off (the test seam's
+// switch): the work of the task against plain copies. Then the same rounds with the syncs on: the
+// whole one-task job, its files and its folder put on disk, against two copies that are each
+// written and put on disk as the program replaces a file (CopyFileReplacing), "ratio to durable
+// copies" (aim: at most 1.3). Two scenarios: the block anchored on the last
 // lines, so that the whole module is compared, and the block replacing a procedure in the middle.
 // Peak memory is read from the process status where the system keeps it, with the peak reset just
 // before one application of the first scenario, and set against the module size (aim: at most
@@ -114,6 +118,8 @@ struct Scenario {
 struct Figures {
     double dApply = 0;
     double dCopy = 0;
+    double dDurableApply = 0;
+    double dDurableCopy = 0;
     long nBaseKb = -1;
     long nPeakKb = -1;
 };
@@ -155,8 +161,13 @@ bool RunScenario(const std::string& strStart, const std::string& strDir, const s
         }
 
         const Clock::time_point tCopy = Clock::now();
-        platform::CopyFile(strMaster, strDir + "\\copy1.txt");
-        platform::CopyFile(strMaster, strDir + "\\copy2.txt");
+        if (platform::faults::SyncsEnabled()) {
+            platform::CopyFileReplacing(strMaster, strDir + "\\copy1.txt");
+            platform::CopyFileReplacing(strMaster, strDir + "\\copy2.txt");
+        } else {
+            platform::CopyFile(strMaster, strDir + "\\copy1.txt");
+            platform::CopyFile(strMaster, strDir + "\\copy2.txt");
+        }
         const Clock::duration spanCopy = Clock::now() - tCopy;
         if (nRound > 0) {
             aApply.push_back(Milliseconds(spanApply));
@@ -204,8 +215,14 @@ int main(int argc, char** argv)
     bool bOk = true;
     for (const Scenario& scenario : aScenarios) {
         Figures figures;
+        platform::faults::SetSyncsEnabled(false);
         bOk = bOk && RunScenario(strStart, strDir, strMaster, strModule, scenario, nRounds,
                                  aFigures.empty(), figures);
+        platform::faults::SetSyncsEnabled(true);
+        Figures durable;
+        bOk = bOk && RunScenario(strStart, strDir, strMaster, strModule, scenario, nRounds, false, durable);
+        figures.dDurableApply = durable.dApply;
+        figures.dDurableCopy = durable.dCopy;
         aFigures.push_back(figures);
     }
 
@@ -219,9 +236,12 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < aFigures.size(); ++i) {
         const Figures& figures = aFigures[i];
         std::printf("%s:\n", aScenarios[i].pszName);
-        std::printf("  apply one task:  %.1f ms (median of %d)\n", figures.dApply, nRounds);
+        std::printf("  apply one task:  %.1f ms (median of %d, syncs off)\n", figures.dApply, nRounds);
         std::printf("  copy file twice: %.1f ms (median of %d)\n", figures.dCopy, nRounds);
         std::printf("  ratio:           %.2f (aim: at most 2)\n", figures.dApply / figures.dCopy);
+        std::printf("  apply one task, synced:       %.1f ms (median of %d)\n", figures.dDurableApply, nRounds);
+        std::printf("  two durable copies:           %.1f ms (median of %d)\n", figures.dDurableCopy, nRounds);
+        std::printf("  ratio to durable copies: %.2f (aim: at most 1.3)\n", figures.dDurableApply / figures.dDurableCopy);
     }
     const Figures& first = aFigures.front();
     // A peak that did not rise above the resident size before the application was not reset

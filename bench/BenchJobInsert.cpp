@@ -5,7 +5,9 @@
 // have them). Each round writes the modules afresh and runs JobInsert as the pipeline runs it
 // (run log open, m_bJobOk set). The figures are the fastest rounds: the job's time and the
 // time per task, then the same with twice the tasks (and modules), and with modules of twice the
-// size; both should grow about twice.
+// size; both should grow about twice. The base job runs once more with the syncs off (the test
+// seam's switch, which production never touches): "sync cost" is the time with the syncs against
+// the time without, what durability adds to the job.
 //
 // Usage: bench_job_insert [tasks, default 200] [procedures per module, default 100] [rounds, default 7]
 #include <algorithm>
@@ -112,16 +114,24 @@ int main(int argc, char** argv)
     Figures base;
     Figures moreTasks;
     Figures largerModules;
+    Figures noSyncs;
     if (!RunJob(nTasks, nProcedures, nRounds, base) || !RunJob(2 * nTasks, nProcedures, nRounds, moreTasks) ||
         !RunJob(nTasks, 2 * nProcedures, nRounds, largerModules))
+        return 1;
+    platform::faults::SetSyncsEnabled(false);
+    const bool bNoSyncs = RunJob(nTasks, nProcedures, nRounds, noSyncs);
+    platform::faults::SetSyncsEnabled(true);
+    if (!bNoSyncs)
         return 1;
 
     std::printf("job 2 (JobInsert), pauses off, fastest of %d rounds:\n", nRounds);
     Print("  base:", nTasks, base);
     Print("  twice the tasks and modules:", 2 * nTasks, moreTasks);
     Print("  modules of twice the size:", nTasks, largerModules);
+    Print("  base, syncs off:", nTasks, noSyncs);
     std::printf("  growth with twice the tasks:       %s\n", bench::Growth(base.dJob, moreTasks.dJob).c_str());
     std::printf("  growth with twice the module size: %s\n", bench::Growth(base.dJob, largerModules.dJob).c_str());
+    std::printf("  sync cost: %.2f (time with syncs / time without; aim: at most 2)\n", base.dJob / noSyncs.dJob);
     std::printf("  pauses a user gets on top: 3 x 100 ms per task, %.1f s for %d tasks\n", 0.3 * nTasks, nTasks);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "base/FormatElapsed.h"
 #include "patch/Fingerprint.h"
@@ -98,12 +99,13 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         return;
     }
 
-    CComparisonText combined(text);
+    std::optional<CComparisonText> combined;
+    combined.emplace(text);
     // The fingerprint is shared by every block of the same letters, brackets and length ("1.1" and
     // "1.2"): only a marker line followed by this very block means the task is in place.
     if (text.HoldsFingerprint(task.m_strHash)) {
-        combined.Complete();
-        if (HoldsMarkedBlock(combined.Built(), task.m_strHash, text.ComparisonFormOf(task.m_strCode + "\r\n"))) {
+        combined->Complete();
+        if (HoldsMarkedBlock(combined->Built(), task.m_strHash, text.ComparisonFormOf(task.m_strCode + "\r\n"))) {
             report(MsgIconInformation, kHashFoundPrefix + task.m_strHash);
             task.m_strStatus = kStatusDone;
             task.m_bHashFound = true;
@@ -113,21 +115,21 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     }
     long long nLine1 = 0;
     if (!strNorm1.empty()) {
-        const std::size_t nAt = combined.Find(strNorm1);
+        const std::size_t nAt = combined->Find(strNorm1);
         if (nAt == std::string::npos) {
             report(MsgIconError, "Ошибка: не найдена строка 1");
             return;
         }
-        nLine1 = combined.LineMarksBefore(nAt) + CountLineMarks(strNorm1) + 1;
+        nLine1 = combined->LineMarksBefore(nAt) + CountLineMarks(strNorm1) + 1;
     }
     long long nLine2 = 0;
     if (!strNorm2.empty()) {
-        const std::size_t nAt = combined.Find(strNorm2);
+        const std::size_t nAt = combined->Find(strNorm2);
         if (nAt == std::string::npos) {
             report(MsgIconError, "Ошибка: не найдена строка 2");
             return;
         }
-        nLine2 = combined.LineMarksBefore(nAt) + 1;
+        nLine2 = combined->LineMarksBefore(nAt) + 1;
     }
 
     if (!strNorm1.empty() && strNorm2.empty()) {
@@ -148,12 +150,37 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         nLine2 = -1;
     }
 
+    // The comparison form has served: its memory goes before the new text is written.
+    combined.reset();
+
     const std::string strNewText = strModule + "1";
+    const std::string strLoadCopy = LoadCopyName(strModule);
+    const std::string strBackup = strModule + "0";
+    const bool bKeepBackup = HasBackupOfThisRun(task, strModule);
     CModuleWriter writer(text);
     if (!writer.Create(strNewText)) {
         report(MsgIconError, "Ошибка создания файла\n" + strNewText);
         return;
     }
+    // The new text and its load copy are written together from the bytes in memory; nothing goes to
+    // disk until both are whole, then both go to disk, and only then do names move, in this order:
+    // the module to its backup copy's name (the module as it was keeps a name throughout), the load
+    // copy, the new text to the module's name. So a module that holds its new text always has the
+    // load copy of it: a kill between two steps never leaves a module that the next run finds
+    // patched with no load copy to load.
+    platform::CReplacementBatch batch;
+    const std::size_t nBackupStep = 0;
+    if (!bKeepBackup)
+        batch.StageMove(strModule, strBackup, false);
+    const std::size_t nLoadStep = batch.Steps();
+    std::FILE* pLoadCopy = batch.Stage(strLoadCopy, platform::NameRule::OwnEntry, strModule);
+    if (pLoadCopy == nullptr) {
+        writer.Close();
+        platform::DeleteFile(strNewText);
+        report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
+        return;
+    }
+    writer.CopyTo(pLoadCopy);
     std::size_t nPos = 0;
     ModuleLine line;
     long long nNumber = 0;
@@ -176,45 +203,46 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         report(MsgIconError, "Ошибка создания файла\n" + strNewText);
         return;
     }
-    platform::Sleep(100);
-
-    const std::string strBackup = strModule + "0";
-    if (HasBackupOfThisRun(task, strModule)) {
-        // The backup copy holds the module as it was before the job: the new text replaces the
-        // module in one step and the copy stays.
-        platform::Sleep(100);
-        if (!platform::ReplaceExistingFile(strNewText, strModule)) {
-            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
-            return;
-        }
-    } else {
-        platform::DeleteFile(strBackup);
-        platform::Sleep(100);
-        if (!platform::MoveFile(strModule, strBackup)) {
-            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strModule));
-            return;
-        }
-        if (task.m_bKeepFirstBackup)
-            task.m_aBackedUp.push_back(strModule);
-        platform::Sleep(100);
-        if (!platform::MoveFile(strNewText, strModule)) {
-            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
-            // The module is then only under the backup copy's name; that it could not be put back
-            // is a fault of its own, told with both names.
-            if (!platform::MoveFile(strBackup, strModule))
-                report(MsgIconError, FormatWithTwoTexts("Ошибка: нельзя переименовать файл\n%s\nв\n%s", strBackup,
-                                                        strModule));
-            return;
-        }
-    }
-
-    // The load copy is what job 3 loads; one cut short by a kill would be loaded as it is, since the
-    // next run finds the fingerprint in the module and does not make it again.
-    const std::string strLoadCopy = LoadCopyName(strModule);
-    if (!platform::CopyFileReplacing(strModule, strLoadCopy, platform::NameRule::OwnEntry)) {
+    if (writer.CopyFailed()) {
+        platform::DeleteFile(strNewText);
         report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
         return;
     }
+    platform::Sleep(100);
+    const std::size_t nModuleStep = batch.Steps();
+    batch.StageMove(strNewText, strModule, true);
+    platform::Sleep(100);
+    platform::Sleep(100);
+
+    if (!batch.Commit(!task.m_bFolderSyncByJob)) {
+        const std::size_t nFailed = batch.Failed();
+        const std::size_t nDone = batch.Done();
+        if (nFailed == nModuleStep && nDone < nModuleStep)
+            report(MsgIconError, "Ошибка создания файла\n" + strNewText);  // not on disk
+        else if (nFailed == nModuleStep)
+            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
+        else if (nFailed == nLoadStep)
+            report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
+        else
+            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strModule));
+        platform::DeleteFile(strNewText);
+        if (!bKeepBackup && nDone > nBackupStep && !platform::MoveFile(strBackup, strModule)) {
+            // The module is then only under the backup copy's name; that it could not be put back
+            // is a fault of its own, told with both names.
+            report(MsgIconError,
+                   FormatWithTwoTexts("Ошибка: нельзя переименовать файл\n%s\nв\n%s", strBackup, strModule));
+        }
+        if (nDone > nLoadStep) {
+            // The load copy of a change that did not happen goes: a module put back from its backup
+            // copy has none, as after a rollback; one that keeps the job's earlier text gets the
+            // copy of that text again.
+            if (!bKeepBackup || !platform::WriteFileReplacing(strLoadCopy, text.Bytes(), platform::NameRule::OwnEntry))
+                platform::DeleteFile(strLoadCopy);
+        }
+        return;
+    }
+    if (!bKeepBackup && task.m_bKeepFirstBackup)
+        task.m_aBackedUp.push_back(strModule);
     task.m_strStatus = kStatusDone;
 }
 

@@ -37,6 +37,9 @@ struct InsertTask {
     // the job. m_aBackedUp names the modules whose backup copy this run made.
     bool m_bKeepFirstBackup = false;
     std::vector<std::string> m_aBackedUp;
+    // Set by job 2 too: the folder's sync after the renames is left to the job, which makes it once
+    // for all its tasks (each task's files are on disk before their names move all the same).
+    bool m_bFolderSyncByJob = false;
 };
 
 // The load copy of a module: its name upper-cased by the code page 1251 rules, with the final ".TXT"

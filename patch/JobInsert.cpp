@@ -38,6 +38,7 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
     task.m_strStartDir = run.m_strStartDir;
     task.m_strDumpDir = ctx.settings.c_path_mod;
     task.m_bKeepFirstBackup = true;
+    task.m_bFolderSyncByJob = true;
 
     for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow) {
         if (!tasks.GetCheck(nRow))
@@ -75,6 +76,12 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
             run.m_bNoChanges = false;
         SetTaskCell(tasks, nRow, 4, task.m_strStatus, nTask);
     }
+
+    // Every task's files went to disk before their names moved; the names themselves live in the
+    // dump folder, which goes to disk once for the whole job. A folder that cannot be synced leaves
+    // every file whole.
+    if (!run.m_bNoChanges)
+        platform::SyncFolder(task.m_strDumpDir);
 
     const std::string strVerdict = bFailed ? "Задание не выполнено:" : "Задание выполнено успешно.";
     run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);

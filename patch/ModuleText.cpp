@@ -512,8 +512,9 @@ bool CModuleWriter::Create(const std::string& strPath)
     m_strCrLf = m_source.Encode("\r\n");
     m_nPendingStart = m_nPendingEnd = 0;
     m_bFailed = false;
-    const std::string strMark = m_source.WrittenMark();
-    Put(strMark.data(), strMark.size());
+    m_pCopy = nullptr;
+    m_bCopyFailed = false;
+    m_strMark = m_source.WrittenMark();
     return true;
 }
 
@@ -550,15 +551,24 @@ void CModuleWriter::Flush()
 
 void CModuleWriter::Put(const char* pData, std::size_t nSize)
 {
-    if (m_bFailed || !m_file || nSize == 0)
+    if (!m_strMark.empty()) {
+        // The mark goes out with the first bytes, so that a copy given after Create gets it too.
+        const std::string strMark = std::move(m_strMark);
+        m_strMark.clear();
+        Put(strMark.data(), strMark.size());
+    }
+    if (nSize == 0)
         return;
-    if (!platform::WriteChunk(pData, nSize, m_file.get()))
+    if (!m_bFailed && m_file && !platform::WriteChunk(pData, nSize, m_file.get()))
         m_bFailed = true;
+    if (m_pCopy != nullptr && !m_bCopyFailed && !platform::WriteChunk(pData, nSize, m_pCopy))
+        m_bCopyFailed = true;
 }
 
 bool CModuleWriter::Close()
 {
     Flush();
+    Put(nullptr, 0);
     if (!m_file)
         return false;
     if (!platform::CloseFile(m_file.release()))

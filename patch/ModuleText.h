@@ -127,12 +127,18 @@ public:
 
     // Creates or truncates the file and writes the mark. False when it cannot be created.
     bool Create(const std::string& strPath);
+    // A second file that receives the same bytes from here on (the load copy, staged elsewhere and
+    // neither closed nor synced here), so that its bytes come from memory, not from the disk. Given
+    // right after Create, it gets the mark too.
+    void CopyTo(std::FILE* pCopy) { m_pCopy = pCopy; }
     // A line of the source followed by CR LF.
     void WriteLine(const ModuleLine& line);
     // Code page 1251 text, converted to the source's form.
     void WriteText(const std::string& strCp1251);
-    // Flushes and closes. False when anything could not be written.
+    // Flushes and closes. False when anything could not be written to the file itself.
     bool Close();
+    // True when a write to the second file failed.
+    bool CopyFailed() const { return m_bCopyFailed; }
 
 private:
     void Flush();
@@ -144,4 +150,7 @@ private:
     std::size_t m_nPendingStart = 0;  // a run of source bytes not yet written
     std::size_t m_nPendingEnd = 0;
     bool m_bFailed = false;
+    std::string m_strMark;  // the mark, until the first bytes go out
+    std::FILE* m_pCopy = nullptr;
+    bool m_bCopyFailed = false;
 };

@@ -24,6 +24,9 @@ struct FaultState {
     std::array<int, kOperationCount> failingCount{};
     bool bFired = false;
     bool bPausesEnabled = true;
+    bool bSyncsEnabled = true;
+    Operation killOp = Operation::Count;
+    int nKillCall = 0;
     int nCoarsePauses = 0;
     std::string strRootStandIn;
 };
@@ -81,6 +84,14 @@ void Reset()
     state.failingCount.fill(0);
     state.bFired = false;
     state.nCoarsePauses = 0;
+    state.killOp = Operation::Count;
+    state.nKillCall = 0;
+}
+
+void KillAtNthCall(Operation op, int nCall)
+{
+    State().killOp = nCall > 0 ? op : Operation::Count;
+    State().nKillCall = nCall;
 }
 
 int CallCount(Operation op)
@@ -101,6 +112,16 @@ void SetPausesEnabled(bool bEnabled)
 bool PausesEnabled()
 {
     return State().bPausesEnabled;
+}
+
+void SetSyncsEnabled(bool bEnabled)
+{
+    State().bSyncsEnabled = bEnabled;
+}
+
+bool SyncsEnabled()
+{
+    return State().bSyncsEnabled;
 }
 
 int CoarsePauseCount()
@@ -133,6 +154,8 @@ bool ShouldFail(Operation op)
         return false;
     FaultState& state = State();
     const int nCall = ++state.calls[Index(op)];
+    if (op == state.killOp && nCall == state.nKillCall)
+        EndThisProcessAbnormally();
     if (state.failingCall[Index(op)] == 0 || nCall != state.failingCall[Index(op)])
         return false;
     if (--state.failingCount[Index(op)] > 0)

@@ -33,6 +33,10 @@ namespace faults {
 // Makes the nCall-th call (1-based, counted from now) of op fail, and the nCount - 1 calls after it
 // too; 0 switches injection off.
 void FailNthCall(Operation op, int nCall, int nCount = 1);
+// Ends the process at once, as a kill does (Platform.h's EndThisProcessAbnormally: nothing flushed,
+// closed or removed), at the nCall-th call of op, before that call does anything; 0 switches it
+// off. For tests that run the operation in a child process and look at what a kill leaves.
+void KillAtNthCall(Operation op, int nCall);
 // Switches every injection off and zeroes the call counters.
 void Reset();
 // Calls of op counted since the last Reset (counted also while no injection is armed).
@@ -43,6 +47,10 @@ bool Fired();
 // Pauses on (the default) or off.
 void SetPausesEnabled(bool bEnabled);
 bool PausesEnabled();
+// Syncs on (the default) or off: off, a sync (of a file or a folder) is counted and fails as armed
+// but does not wait for the disk. For benchmarks, to tell what durability costs.
+void SetSyncsEnabled(bool bEnabled);
+bool SyncsEnabled();
 // Calls of Sleep since the last Reset that came while no CFineTimer lived (counted also while the
 // pauses are off): each would have lasted whole timer ticks on Windows.
 int CoarsePauseCount();

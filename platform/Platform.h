@@ -115,6 +115,64 @@ bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes,
                         NameRule rule = NameRule::FollowLinks);
 bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule = NameRule::FollowLinks);
 
+// Several files replaced together, durability paid once. Each staged file is written as
+// WriteFileReplacing writes it (a temporary file created exclusively beside the target, owner-only
+// and locked until it takes the name, the same NameRule), but nothing is put on disk while it is
+// staged. Commit then puts every staged file on disk, gives each its name in the order staged, and
+// syncs each folder once. So whoever opens a target sees the old file or the new one whole, and a
+// kill or a power loss at any point leaves every target old or new, never cut short.
+//  - A failure before the first name moves (a sync, a close, the first rename) removes every
+//    staged temporary file and changes no target. A failure part way leaves the steps before it
+//    done: Done() tells how many, Failed() which step failed; nothing after it is done.
+//  - Moves are names the caller has written itself (a module's new text) or an existing file given
+//    a new name (a backup copy); they replace a file of the new name as an entry (POSIX rename;
+//    Win32 MoveFileExW with replace and write-through). A move's source is synced first when asked.
+//  - Staging a target that is staged already replaces what was staged for it.
+// For the test seam of Faults.h: Stage counts as Create and its writes as Write; Commit counts, for
+// each staged file and each synced move in turn, Sync and Close (Sync alone for a move), then each
+// step's Rename, in the order staged. The folders' syncs are not counted: a folder that cannot be
+// synced leaves every file whole.
+class CReplacementBatch {
+public:
+    CReplacementBatch();
+    ~CReplacementBatch();  // removes every staged temporary file whose name did not move
+    CReplacementBatch(const CReplacementBatch&) = delete;
+    CReplacementBatch& operator=(const CReplacementBatch&) = delete;
+
+    // Starts the temporary file of strTarget and gives its stream, which the caller writes through
+    // WriteChunk and never closes; null when it cannot be created (the batch is then as before).
+    // strPermissionsOf: the file this one is a copy of, whose permissions it takes as a copy by
+    // CopyFileReplacing does; empty for a file of its own.
+    std::FILE* Stage(const std::string& strTarget, NameRule rule = NameRule::OwnEntry,
+                     const std::string& strPermissionsOf = std::string());
+    // Stage, then the bytes. False when either fails; the target is then not staged.
+    bool StageBytes(const std::string& strTarget, const std::string& strBytes, NameRule rule = NameRule::OwnEntry);
+    // Forgets a staged target and removes its temporary file.
+    void Unstage(const std::string& strTarget);
+    // strFrom takes the name strTo at the commit, synced first when bSync.
+    void StageMove(const std::string& strFrom, const std::string& strTo, bool bSync);
+
+    // bSyncFolders false leaves the folders to the caller (SyncFolder), for a caller that commits
+    // many batches in one folder.
+    bool Commit(bool bSyncFolders = true);
+    std::size_t Steps() const { return m_aSteps.size(); }
+    std::size_t Done() const { return m_nDone; }
+    // The index of the step that failed (its place in the order staged); Steps() when none did.
+    std::size_t Failed() const { return m_nFailed; }
+    // The target (the new name) of a step.
+    const std::string& Target(std::size_t nStep) const;
+
+private:
+    struct Step;
+    std::vector<std::unique_ptr<Step>> m_aSteps;
+    std::size_t m_nDone = 0;
+    std::size_t m_nFailed = 0;
+};
+
+// Puts a folder's entries on disk (POSIX fsync of the folder; Win32 FlushFileBuffers of it, where
+// the system allows). False when it cannot be done.
+bool SyncFolder(const std::string& strPath);
+
 // What a name stands for, links followed.
 enum class FileKind { Missing, Regular, Directory, Other };
 FileKind GetFileKind(const std::string& strPath);

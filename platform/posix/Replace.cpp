@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
@@ -24,7 +26,7 @@ bool SyncPath(const std::string& strNativePath, int nFlags)
         return false;
     struct stat status {};
     const bool bKind = fstat(nFd, &status) == 0 && ((nFlags & O_DIRECTORY) != 0 || S_ISREG(status.st_mode));
-    const bool bSynced = bKind && fsync(nFd) == 0;
+    const bool bSynced = bKind && (!faults::SyncsEnabled() || fsync(nFd) == 0);
     return close(nFd) == 0 && bSynced;
 }
 
@@ -203,7 +205,8 @@ public:
 
     std::FILE* File() const { return m_pFile; }
 
-    bool Commit()
+    // Puts the written file on disk and closes its stream; the lock stays until the object goes.
+    bool SyncAndClose()
     {
         const int nFd = fileno(m_pFile);
         if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile))
@@ -221,17 +224,30 @@ public:
         const bool bSynced = SyncFile(m_pFile);
         std::FILE* pFile = m_pFile;
         m_pFile = nullptr;
-        if (!CloseFile(pFile) || !bSynced)
-            return false;
+        return CloseFile(pFile) && bSynced;
+    }
+
+    // Gives the synced file the target's name.
+    bool Move()
+    {
         if (faults::ShouldFail(Operation::Rename))
             return false;
         if (rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0)
             return false;
         m_strTemporary.clear();
+        return true;
+    }
+
+    bool Commit()
+    {
+        if (!SyncAndClose() || !Move())
+            return false;
         // The rename itself lives in the directory; when that cannot be synced the file is still whole.
         SyncPath(DirectoryOf(m_strTarget), O_RDONLY | O_DIRECTORY);
         return true;
     }
+
+    const std::string& NativeTarget() const { return m_strTarget; }
 
 private:
     std::string m_strTarget;
@@ -252,7 +268,7 @@ bool SyncFile(std::FILE* pFile)
         return false;
     if (faults::ShouldFail(Operation::Sync))
         return false;
-    return fsync(fileno(pFile)) == 0;
+    return !faults::SyncsEnabled() || fsync(fileno(pFile)) == 0;
 }
 
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
@@ -301,6 +317,126 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, Nam
     if (!CopyChunks(pFrom.get(), replacement.File()))
         return false;
     return replacement.Commit();
+}
+
+struct CReplacementBatch::Step {
+    std::string strTarget;                       // the new name, as the caller gave it
+    std::string strNativeTarget;                 // as the system takes it (a link followed)
+    std::unique_ptr<CReplacement> pReplacement;  // a staged file
+    std::string strNativeFrom;                   // a move: its source
+    bool bSync = false;
+};
+
+CReplacementBatch::CReplacementBatch() = default;
+CReplacementBatch::~CReplacementBatch() = default;
+
+std::FILE* CReplacementBatch::Stage(const std::string& strTarget, NameRule rule, const std::string& strPermissionsOf)
+{
+    struct stat source {};
+    const bool bSource = !strPermissionsOf.empty() && stat(NativePath(strPermissionsOf).c_str(), &source) == 0 &&
+                         S_ISREG(source.st_mode);
+    auto pReplacement = std::make_unique<CReplacement>();
+    if (!pReplacement->Begin(strTarget, rule, bSource ? &source : nullptr))
+        return nullptr;
+    std::FILE* pFile = pReplacement->File();
+    for (const std::unique_ptr<Step>& pStep : m_aSteps) {
+        if (pStep->pReplacement && pStep->strTarget == strTarget) {
+            pStep->pReplacement = std::move(pReplacement);
+            pStep->strNativeTarget = pStep->pReplacement->NativeTarget();
+            return pFile;
+        }
+    }
+    auto pStep = std::make_unique<Step>();
+    pStep->strTarget = strTarget;
+    pStep->strNativeTarget = pReplacement->NativeTarget();
+    pStep->pReplacement = std::move(pReplacement);
+    m_aSteps.push_back(std::move(pStep));
+    return pFile;
+}
+
+bool CReplacementBatch::StageBytes(const std::string& strTarget, const std::string& strBytes, NameRule rule)
+{
+    std::FILE* pFile = Stage(strTarget, rule);
+    if (pFile == nullptr)
+        return false;
+    if (!strBytes.empty() && !WriteChunk(strBytes, pFile)) {
+        Unstage(strTarget);
+        return false;
+    }
+    return true;
+}
+
+void CReplacementBatch::Unstage(const std::string& strTarget)
+{
+    m_aSteps.erase(std::remove_if(m_aSteps.begin(), m_aSteps.end(),
+                                  [&strTarget](const std::unique_ptr<Step>& pStep) {
+                                      return pStep->pReplacement && pStep->strTarget == strTarget;
+                                  }),
+                   m_aSteps.end());
+}
+
+void CReplacementBatch::StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
+{
+    auto pStep = std::make_unique<Step>();
+    pStep->strTarget = strTo;
+    pStep->strNativeTarget = NativePath(strTo);
+    pStep->strNativeFrom = NativePath(strFrom);
+    pStep->bSync = bSync;
+    m_aSteps.push_back(std::move(pStep));
+}
+
+bool CReplacementBatch::Commit(bool bSyncFolders)
+{
+    m_nDone = 0;
+    m_nFailed = m_aSteps.size();
+    auto fail = [this](std::size_t nStep) {
+        m_nFailed = nStep;
+        // What did not take its name is removed; a move's source is the caller's.
+        for (const std::unique_ptr<Step>& pStep : m_aSteps)
+            pStep->pReplacement.reset();
+        return false;
+    };
+    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
+        Step& step = *m_aSteps[i];
+        if (step.pReplacement) {
+            if (!step.pReplacement->SyncAndClose())
+                return fail(i);
+        } else if (step.bSync && (faults::ShouldFail(Operation::Sync) || !SyncPath(step.strNativeFrom, O_RDONLY))) {
+            return fail(i);
+        }
+    }
+    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
+        Step& step = *m_aSteps[i];
+        if (step.pReplacement) {
+            if (!step.pReplacement->Move())
+                return fail(i);
+        } else if (faults::ShouldFail(Operation::Rename) ||
+                   rename(step.strNativeFrom.c_str(), step.strNativeTarget.c_str()) != 0) {
+            return fail(i);
+        }
+        ++m_nDone;
+    }
+    if (bSyncFolders) {
+        std::vector<std::string> aFolders;
+        for (const std::unique_ptr<Step>& pStep : m_aSteps) {
+            const std::string strFolder = DirectoryOf(pStep->strNativeTarget);
+            if (std::find(aFolders.begin(), aFolders.end(), strFolder) == aFolders.end())
+                aFolders.push_back(strFolder);
+        }
+        for (const std::string& strFolder : aFolders)
+            SyncPath(strFolder, O_RDONLY | O_DIRECTORY);
+    }
+    return true;
+}
+
+const std::string& CReplacementBatch::Target(std::size_t nStep) const
+{
+    return m_aSteps[nStep]->strTarget;
+}
+
+bool SyncFolder(const std::string& strPath)
+{
+    return SyncPath(NativePath(strPath), O_RDONLY | O_DIRECTORY);
 }
 
 FileKind GetFileKind(const std::string& strPath)

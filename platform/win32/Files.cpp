@@ -206,6 +206,8 @@ bool SyncFile(std::FILE* pFile)
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    if (!faults::SyncsEnabled())
+        return true;
     return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(pFile)))) != FALSE;
 }
 

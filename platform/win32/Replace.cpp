@@ -5,7 +5,9 @@
 #include <io.h>
 #include <share.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/Faults.h"
@@ -198,15 +200,24 @@ public:
 
     std::FILE* File() const { return m_pFile; }
 
-    bool Commit()
+    // Puts the written file on disk and closes it.
+    bool SyncAndClose()
     {
         if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile))
             return false;
         const bool bFlushed = SyncFile(m_pFile);
         std::FILE* pFile = m_pFile;
         m_pFile = nullptr;
-        if (!CloseFile(pFile) || !bFlushed)
-            return false;
+        return CloseFile(pFile) && bFlushed;
+    }
+
+    bool Commit() { return SyncAndClose() && Move(); }
+
+    const std::wstring& Target() const { return m_strTarget; }
+
+    // Gives the synced file the target's name.
+    bool Move()
+    {
         if (faults::ShouldFail(Operation::Rename)) {
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
@@ -313,7 +324,8 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
         CHandle from(::CreateFileW(strWideFrom.c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!from.IsValid() || ::GetFileType(from.Get()) != FILE_TYPE_DISK || !::FlushFileBuffers(from.Get()))
+        if (!from.IsValid() || ::GetFileType(from.Get()) != FILE_TYPE_DISK ||
+            (faults::SyncsEnabled() && !::FlushFileBuffers(from.Get())))
             return false;
     }
     if (faults::ShouldFail(Operation::Rename))
@@ -350,6 +362,143 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, Nam
     if (!CopyChunks(pFrom.get(), replacement.File()))
         return false;
     return replacement.Commit();
+}
+
+struct CReplacementBatch::Step {
+    std::string strTarget;                       // the new name, as the caller gave it
+    std::wstring strWideTarget;                  // full path (a link followed)
+    std::unique_ptr<CReplacement> pReplacement;  // a staged file
+    std::wstring strWideFrom;                    // a move: its source
+    bool bSync = false;
+};
+
+CReplacementBatch::CReplacementBatch() = default;
+CReplacementBatch::~CReplacementBatch() = default;
+
+std::FILE* CReplacementBatch::Stage(const std::string& strTarget, NameRule rule, const std::string& strPermissionsOf)
+{
+    const std::wstring strSource =
+        !strPermissionsOf.empty() && GetFileKind(strPermissionsOf) == FileKind::Regular ? FullPath(Wide(strPermissionsOf))
+                                                                                        : std::wstring();
+    auto pReplacement = std::make_unique<CReplacement>();
+    if (!pReplacement->Begin(strTarget, rule, strSource))
+        return nullptr;
+    std::FILE* pFile = pReplacement->File();
+    for (const std::unique_ptr<Step>& pStep : m_aSteps) {
+        if (pStep->pReplacement && pStep->strTarget == strTarget) {
+            pStep->pReplacement = std::move(pReplacement);
+            pStep->strWideTarget = pStep->pReplacement->Target();
+            return pFile;
+        }
+    }
+    auto pStep = std::make_unique<Step>();
+    pStep->strTarget = strTarget;
+    pStep->strWideTarget = pReplacement->Target();
+    pStep->pReplacement = std::move(pReplacement);
+    m_aSteps.push_back(std::move(pStep));
+    return pFile;
+}
+
+bool CReplacementBatch::StageBytes(const std::string& strTarget, const std::string& strBytes, NameRule rule)
+{
+    std::FILE* pFile = Stage(strTarget, rule);
+    if (pFile == nullptr)
+        return false;
+    if (!strBytes.empty() && !WriteChunk(strBytes, pFile)) {
+        Unstage(strTarget);
+        return false;
+    }
+    return true;
+}
+
+void CReplacementBatch::Unstage(const std::string& strTarget)
+{
+    m_aSteps.erase(std::remove_if(m_aSteps.begin(), m_aSteps.end(),
+                                  [&strTarget](const std::unique_ptr<Step>& pStep) {
+                                      return pStep->pReplacement && pStep->strTarget == strTarget;
+                                  }),
+                   m_aSteps.end());
+}
+
+void CReplacementBatch::StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
+{
+    auto pStep = std::make_unique<Step>();
+    pStep->strTarget = strTo;
+    pStep->strWideTarget = FullPath(Wide(strTo));
+    pStep->strWideFrom = FullPath(Wide(strFrom));
+    pStep->bSync = bSync;
+    m_aSteps.push_back(std::move(pStep));
+}
+
+namespace {
+
+// The content goes to disk before the name moves: write-through covers the move, not the data.
+bool FlushByName(const std::wstring& strPath)
+{
+    CHandle file(::CreateFileW(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file.IsValid() && ::GetFileType(file.Get()) == FILE_TYPE_DISK &&
+           (!faults::SyncsEnabled() || ::FlushFileBuffers(file.Get()));
+}
+
+}  // namespace
+
+bool CReplacementBatch::Commit(bool)
+{
+    m_nDone = 0;
+    m_nFailed = m_aSteps.size();
+    auto fail = [this](std::size_t nStep) {
+        m_nFailed = nStep;
+        // What did not take its name is removed; a move's source is the caller's.
+        for (const std::unique_ptr<Step>& pStep : m_aSteps)
+            pStep->pReplacement.reset();
+        return false;
+    };
+    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
+        Step& step = *m_aSteps[i];
+        if (step.pReplacement) {
+            if (!step.pReplacement->SyncAndClose())
+                return fail(i);
+        } else if (step.bSync) {
+            if (faults::ShouldFail(Operation::Sync)) {
+                ::SetLastError(ERROR_ACCESS_DENIED);
+                return fail(i);
+            }
+            if (!FlushByName(step.strWideFrom))
+                return fail(i);
+        }
+    }
+    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
+        Step& step = *m_aSteps[i];
+        if (step.pReplacement) {
+            if (!step.pReplacement->Move())
+                return fail(i);
+        } else {
+            if (faults::ShouldFail(Operation::Rename)) {
+                ::SetLastError(ERROR_ACCESS_DENIED);
+                return fail(i);
+            }
+            // Write-through: the call returns only when the move is on disk, which is what a folder's
+            // sync gives on POSIX; NTFS keeps its folders in its log, so there is no folder to sync.
+            if (!::MoveFileExW(step.strWideFrom.c_str(), step.strWideTarget.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return fail(i);
+        }
+        ++m_nDone;
+    }
+    return true;
+}
+
+const std::string& CReplacementBatch::Target(std::size_t nStep) const
+{
+    return m_aSteps[nStep]->strTarget;
+}
+
+// NTFS logs a folder's entries with the moves, which are made with write-through; a folder cannot be
+// flushed as a file is, so there is nothing more to do.
+bool SyncFolder(const std::string& strPath)
+{
+    return GetFileKind(strPath) == FileKind::Directory;
 }
 
 FileKind GetFileKind(const std::string& strPath)

@@ -2,10 +2,19 @@
 // operation failing in turn.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "platform/Codepage.h"
+#include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "tests/faults/FaultFixture.h"
 
@@ -119,7 +128,36 @@ public:
         return outcome;
     }
 
+    // What a kill at any point must leave: each module, backup copy and load copy whole, old or new,
+    // and a module that holds its new text has the load copy of it.
+    std::string AfterKill() const
+    {
+        std::string strBroken;
+        for (const Module& module : kModules) {
+            const std::string strModule = Bytes(Dump(module.pszName));
+            const std::string strBackup = Bytes(Dump(std::string(module.pszName) + "0"));
+            const std::string strLoad = Bytes(Dump(module.pszLoadCopy));
+            const std::string strOriginal = DesignerModule(module.strOriginal);
+            const bool bPatched = IsPatched(module, strModule);
+            Promise(strModule == strOriginal || bPatched || (strModule == kMissing && strBackup == strOriginal),
+                    std::string("a module neither original nor patched nor in its backup: ") +
+                        testsupport::Utf8(module.pszName),
+                    strBroken);
+            Promise(strBackup == kMissing || strBackup == strOriginal, "a backup copy cut short", strBroken);
+            Promise(strLoad == kMissing || IsPatched(module, strLoad), "a load copy cut short", strBroken);
+            Promise(!bPatched || strLoad == strModule, "a patched module without its load copy", strBroken);
+        }
+        return strBroken;
+    }
+
 private:
+    bool IsPatched(const Module& module, const std::string& strBytes) const
+    {
+        // The kill came in another process: the day is that of the clock around this test's run.
+        const std::int64_t tNow = platform::CalendarSeconds();
+        return strBytes == DesignerModule(module.patched(tNow)) || strBytes == DesignerModule(module.patched(tNow - 86400));
+    }
+
     const bool m_bWholeRun;
     std::int64_t m_tBefore = 0;
     std::int64_t m_tAfter = 0;
@@ -180,6 +218,72 @@ public:
 };
 
 using JobInsertFaults = testsupport::HeadlessTest;
+
+#ifndef _WIN32
+
+// A kill at each point of job 2: the run goes on in a child process that ends as a killed process
+// does (nothing flushed, closed or removed) at the n-th call of one platform operation, for every
+// operation and every n of an undisturbed run, the calls between the syncs and the renames
+// included. What the kill left must be whole, and the next run (in this process, on the same
+// folders) must do the job and say so; a next run that finds a module only under its backup copy's
+// name fails and puts it back, and the run after that does the job.
+TEST_F(JobInsertFaults, AKillAtAnyPointLeavesEveryFileWholeAndTheNextRunDoesTheJob)
+{
+    std::array<int, static_cast<std::size_t>(platform::Operation::Count)> aCalls{};
+    {
+        CJobInsertRun run(true);
+        platform::faults::Reset();
+        run.Run();
+        for (std::size_t i = 0; i < aCalls.size(); ++i)
+            aCalls[i] = platform::faults::CallCount(static_cast<platform::Operation>(i));
+        platform::faults::Reset();
+        ASSERT_TRUE(run.Judge().bDone);
+    }
+    int nTried = 0;
+    int nRecovered = 0;
+    for (std::size_t i = 0; i < aCalls.size(); ++i) {
+        const platform::Operation op = static_cast<platform::Operation>(i);
+        for (int nCall = 1; nCall <= aCalls[i]; ++nCall) {
+            const std::string strPoint =
+                std::string("kill at call ") + std::to_string(nCall) + " of " + platform::OperationName(op);
+            CJobInsertRun run(true);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const pid_t nChild = fork();
+            ASSERT_GE(nChild, 0);
+            if (nChild == 0) {
+                platform::faults::Reset();
+                platform::faults::KillAtNthCall(op, nCall);
+                run.Run();
+                _exit(3);
+            }
+            int nStatus = 0;
+            ASSERT_EQ(waitpid(nChild, &nStatus, 0), nChild);
+            ++nTried;
+            EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL) << strPoint << ": the kill never came";
+            const std::string strBroken = run.AfterKill();
+            EXPECT_EQ(strBroken, "") << strPoint;
+
+            platform::faults::Reset();
+            run.Run();
+            Outcome outcome = run.Judge();
+            if (!outcome.bReportedSuccess) {
+                EXPECT_EQ(outcome.strBroken, "") << strPoint << ", the next run: " << outcome.strSeen;
+                ++nRecovered;
+                run.Run();
+                outcome = run.Judge();
+            }
+            EXPECT_TRUE(outcome.bDone && outcome.bReportedSuccess && outcome.strBroken.empty())
+                << strPoint << ", the next run: " << outcome.strBroken << "\n" << outcome.strSeen;
+        }
+    }
+    std::printf("job 2 unattended, killed at each of %d points: every file whole, the next run done (%d after a "
+                "run that put a module back)\n",
+                nTried, nRecovered);
+    EXPECT_GT(nTried, 20);
+}
+
+#endif
 
 TEST_F(JobInsertFaults, UnattendedRunOfTwoTasksOnOneModuleWithItsRollback)
 {

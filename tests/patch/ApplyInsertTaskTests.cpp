@@ -463,7 +463,7 @@ struct FailureCase {
     int nCall;           // the failing call of op during the application
     std::string strMessage;
     enum { Unchanged, Patched } module;
-    bool bBackup;        // M + "0" holds the original afterwards
+    bool bOlderBackup;   // M + "0" still holds the backup copy that was there before
     bool bNewTextLeft;   // M + "1" still holds the patched text
     bool bLoadCopy;
 };
@@ -476,37 +476,50 @@ void PrintTo(const FailureCase& c, std::ostream* pOut)
 const FailureCase kFailureCases[] = {
     {"OpenFails", platform::Operation::Open, 1,
      "Ошибка открытия файла:\n" + kModuleName,
-     FailureCase::Unchanged, false, false, false},
+     FailureCase::Unchanged, true, false, false},
     {"ReadFails", platform::Operation::Read, 1,
      "Ошибка открытия файла:\n" + kModuleName,
-     FailureCase::Unchanged, false, false, false},
+     FailureCase::Unchanged, true, false, false},
     {"CreateNewTextFails", platform::Operation::Create, 1,
      "Ошибка создания файла\n" + kModuleName + "1",
-     FailureCase::Unchanged, false, false, false},
+     FailureCase::Unchanged, true, false, false},
+    {"CreateLoadCopyFails", platform::Operation::Create, 2,
+     "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
+     FailureCase::Unchanged, true, false, false},
     // A new text that could not be written whole is removed and never takes the module's place.
-    {"WriteNewTextFails", platform::Operation::Write, 2,
+    {"WriteNewTextFails", platform::Operation::Write, 1,
      "Ошибка создания файла\n" + kModuleName + "1",
-     FailureCase::Unchanged, false, false, false},
+     FailureCase::Unchanged, true, false, false},
+    // The load copy is written from the same bytes in memory, beside the new text.
+    {"WriteLoadCopyFails", platform::Operation::Write, 2,
+     "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
+     FailureCase::Unchanged, true, false, false},
     // The close is the last word on a full disk: a new text whose close failed is not whole.
     {"CloseNewTextFails", platform::Operation::Close, 1,
      "Ошибка создания файла\n" + kModuleName + "1",
-     FailureCase::Unchanged, false, false, false},
-    {"RenameModuleFails", platform::Operation::Rename, 1,
-     "Ошибка: нельзя переименовать файл\n" + kModuleName,
-     FailureCase::Unchanged, false, true, false},
-    {"RenameNewTextFails", platform::Operation::Rename, 2,
-     "Ошибка: нельзя переименовать файл\n" + kModuleName + "1",
-     FailureCase::Unchanged, false, true, false},
-    {"LoadCopyFails", platform::Operation::Copy, 1,
-     "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
-     FailureCase::Patched, true, false, false},
-    // A load copy not on disk, or not closed whole, never takes its name.
+     FailureCase::Unchanged, true, false, false},
+    // Both files go to disk before any name moves: a load copy not on disk, or not closed whole,
+    // and a new text not on disk change nothing.
     {"LoadCopySyncFails", platform::Operation::Sync, 1,
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
-     FailureCase::Patched, true, false, false},
+     FailureCase::Unchanged, true, false, false},
     {"LoadCopyCloseFails", platform::Operation::Close, 2,
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
-     FailureCase::Patched, true, false, false},
+     FailureCase::Unchanged, true, false, false},
+    {"NewTextSyncFails", platform::Operation::Sync, 2,
+     "Ошибка создания файла\n" + kModuleName + "1",
+     FailureCase::Unchanged, true, false, false},
+    // Then the names, in their order: the module to its backup copy's name, the load copy, the new
+    // text. A failed step puts back what the steps before it did.
+    {"RenameModuleFails", platform::Operation::Rename, 1,
+     "Ошибка: нельзя переименовать файл\n" + kModuleName,
+     FailureCase::Unchanged, true, false, false},
+    {"RenameLoadCopyFails", platform::Operation::Rename, 2,
+     "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
+     FailureCase::Unchanged, false, false, false},
+    {"RenameNewTextFails", platform::Operation::Rename, 3,
+     "Ошибка: нельзя переименовать файл\n" + kModuleName + "1",
+     FailureCase::Unchanged, false, false, false},
 };
 
 class Failure : public patchtest::PatchTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -536,9 +549,10 @@ TEST_P(Failure, LeavesModuleAsTableSays)
     } else {
         EXPECT_EQ(strModule, Expected(strModule, patched, kCode));
     }
-    if (c.bBackup) {
-        EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal);
-    }
+    // The backup copy is replaced only by the module's own rename, which a later failure undoes.
+    EXPECT_EQ(ReadModule(kModuleName + "0"), c.bOlderBackup ? "an older backup" : "<missing>");
+    for (const std::string& strName : platform::FindFiles(DumpFile("*.tmp*")))
+        ADD_FAILURE() << "a temporary file left: " << Utf8(strName);
     EXPECT_EQ(InDump(kModuleName + "1"), c.bNewTextLeft);
     if (c.bNewTextLeft) {
         const std::string strNewText = ReadModule(kModuleName + "1");
@@ -554,7 +568,8 @@ INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Failure, ::testing::ValuesIn(kFailureC
 
 // What another user may plant in the dump folder under the names of the program's own files: the new
 // text and the load copy. A link is replaced as a link and the file it leads to keeps its bytes; a
-// FIFO fails its step with that step's message at once and the module stays as it was.
+// FIFO fails its step with that step's message at once and the module stays as it was, whichever
+// of the two it stands for.
 struct PlantedCase {
     const char* szName;
     std::string strPlanted;  // the name planted in the dump folder
@@ -614,10 +629,11 @@ TEST_P(Planted, IsNeverWrittenThroughNorWaitedOn)
     EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
     EXPECT_EQ(Utf8(m_task.m_strLog), Utf8(c.strMessage + "\nЗавершено (" + m_task.m_strElapsed + "), статус: ошибка\n"));
     EXPECT_TRUE(bThere && S_ISFIFO(planted.st_mode));
-    if (c.strPlanted == kLoadCopyName)
-        EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal) << "the module is patched, its backup kept";
-    else
-        EXPECT_EQ(strModule, strOriginal);
+    // The load copy is made before any name moves: whichever file cannot be made, nothing changed.
+    EXPECT_EQ(strModule, strOriginal);
+    EXPECT_FALSE(InDump(kModuleName + "0"));
+    if (c.strPlanted != kModuleName + "1")
+        EXPECT_FALSE(InDump(kModuleName + "1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Planted, ::testing::ValuesIn(kPlantedCases), patchtest::CaseName());

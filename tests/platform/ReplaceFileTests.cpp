@@ -124,6 +124,109 @@ std::string ChildProgram()
 
 // Temporary files that a killed replacement left (regular files of the temporary names, held by
 // nobody) go with the next replacement of the same target; those of other targets stay.
+// Several files replaced together: two staged files and a move of a file written beside them.
+// Nothing changes while they are staged; the commit puts all on disk first, then moves the names
+// in the order staged.
+class CThreeFileBatch {
+public:
+    explicit CThreeFileBatch(const testsupport::CTempDir& dir) : m_dir(dir)
+    {
+        WriteBytes(dir.File("a.txt"), "old a");
+        WriteBytes(dir.File("b.txt"), "old b");
+        WriteBytes(dir.File("c.txt"), "old c");
+        WriteBytes(dir.File("c.new"), "new c");
+    }
+
+    // Stages and commits; false at the first failure.
+    bool Run()
+    {
+        if (!m_batch.StageBytes(m_dir.File("a.txt"), "new a"))
+            return false;
+        std::FILE* pFile = m_batch.Stage(m_dir.File("b.txt"));
+        if (pFile == nullptr || !platform::WriteChunk(std::string("new b"), pFile))
+            return false;
+        m_batch.StageMove(m_dir.File("c.new"), m_dir.File("c.txt"), true);
+        if (ReadBytes(m_dir.File("a.txt")) != "old a" || ReadBytes(m_dir.File("b.txt")) != "old b")
+            ADD_FAILURE() << "a target changed before the commit";
+        return m_batch.Commit();
+    }
+
+    platform::CReplacementBatch m_batch;
+
+private:
+    const testsupport::CTempDir& m_dir;
+};
+
+TEST_F(ReplaceFileTest, ABatchReplacesEveryFileAtTheCommitInItsOrder)
+{
+    {
+        CThreeFileBatch batch(m_dir);
+        platform::faults::Reset();
+        ASSERT_TRUE(batch.Run());
+        EXPECT_EQ(batch.m_batch.Done(), 3u);
+        // Every file on disk before the first name moves.
+        EXPECT_EQ(platform::faults::CallCount(Operation::Sync), 3);
+        EXPECT_EQ(platform::faults::CallCount(Operation::Close), 2);
+        EXPECT_EQ(platform::faults::CallCount(Operation::Rename), 3);
+    }
+    EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "new a");
+    EXPECT_EQ(ReadBytes(m_dir.File("b.txt")), "new b");
+    EXPECT_EQ(ReadBytes(m_dir.File("c.txt")), "new c");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+
+    // Staging a target again replaces what was staged; a batch that goes uncommitted leaves nothing.
+    {
+        platform::CReplacementBatch batch;
+        ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "first"));
+        ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "second"));
+        EXPECT_EQ(batch.Steps(), 1u);
+        ASSERT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "second");
+    {
+        platform::CReplacementBatch batch;
+        ASSERT_TRUE(batch.StageBytes(m_dir.File("b.txt"), "never"));
+    }
+    EXPECT_EQ(ReadBytes(m_dir.File("b.txt")), "new b");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+// Each call of a batch failing in turn: before the first name moves no target changes; a rename that
+// fails leaves the steps before it done and none after; no temporary file outlives the batch.
+TEST_F(ReplaceFileTest, EveryFailureOfABatchLeavesEachTargetOldOrNewAndNoTemporaryFile)
+{
+    struct Case {
+        Operation op;
+        int nCall;
+        std::size_t nDone;  // steps done when the commit fails
+    };
+    const Case aCases[] = {
+        {Operation::Create, 1, 0}, {Operation::Create, 2, 0}, {Operation::Write, 1, 0}, {Operation::Write, 2, 0},
+        {Operation::Sync, 1, 0},   {Operation::Close, 1, 0},  {Operation::Sync, 2, 0},  {Operation::Close, 2, 0},
+        {Operation::Sync, 3, 0},   {Operation::Rename, 1, 0}, {Operation::Rename, 2, 1}, {Operation::Rename, 3, 2},
+    };
+    for (const Case& c : aCases) {
+        const std::string strCase = std::string(platform::OperationName(c.op)) + " " + std::to_string(c.nCall);
+        {
+            CThreeFileBatch batch(m_dir);
+            platform::faults::Reset();
+            platform::faults::FailNthCall(c.op, c.nCall);
+            EXPECT_FALSE(batch.Run()) << strCase;
+            EXPECT_TRUE(platform::faults::Fired()) << strCase;
+            platform::faults::Reset();
+            EXPECT_EQ(batch.m_batch.Done(), c.nDone) << strCase;
+        }
+        const char* const aNames[] = {"a", "b", "c"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string strBytes = ReadBytes(m_dir.File(std::string(aNames[i]) + ".txt"));
+            EXPECT_EQ(strBytes, std::string(i < c.nDone ? "new " : "old ") + aNames[i]) << strCase;
+        }
+        std::vector<std::string> names = Names();
+        names.erase(std::remove(names.begin(), names.end(), "c.new"), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"})) << strCase;
+    }
+}
+
 TEST_F(ReplaceFileTest, StaleTemporaryFilesOfTheTargetGo)
 {
     WriteBytes(m_dir.File("1Cv8.1CD"), "infobase");
