@@ -55,6 +55,7 @@ const char* OperationName(Operation op)
     case Operation::Lock: return "Lock";
     case Operation::Sync: return "Sync";
     case Operation::Close: return "Close";
+    case Operation::ReadFolder: return "ReadFolder";
     case Operation::Count: break;
     }
     return "?";

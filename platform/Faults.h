@@ -22,6 +22,7 @@ enum class Operation {
     Lock,         // CNamedLock::Acquire
     Sync,         // putting a written file on disk (through SyncFile below)
     Close,        // closing a written file whose result counts (through CloseFile below)
+    ReadFolder,   // one step of CFolder::ReadEntries (POSIX readdir; Win32 FindFirstFileW, FindNextFileW)
     Count
 };
 
