@@ -2,6 +2,7 @@
 // for its update, and the locks on the infobase's folder and the dump folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "designer/DesignerJobs.h"
@@ -153,6 +154,35 @@ TEST_F(RunStateTest, ARecordThatCannotBeWrittenEndsTheLoadBeforeTheDesigner)
     }
 }
 
+// A record that cannot be removed after a successful update costs the next run a check and an
+// update it could have spared: the update stays a success, and the log names the file that stayed.
+TEST_F(RunStateTest, ARecordThatCannotBeRemovedAfterTheUpdateIsNamedInTheLog)
+{
+    // A folder in the record's place: no system removes it as a file, not even for root.
+    ASSERT_TRUE(platform::CreateDirectory(Record()));
+    ASSERT_TRUE(designer::IsUpdatePending(m_dlg));
+    Answer("UpdateDBCfg", "Обновление успешно завершено\r\n");
+    BeginPipeline();
+    m_dlg.JobUpdateDbCfg();
+    const bool bOk = m_dlg.m_bJobOk;
+    const std::string strLog = EndPipeline();
+    EXPECT_TRUE(bOk);
+    EXPECT_NE(strLog.find("Не удалось удалить файл отметки о загрузке конфигурации:\r\n" + Record() + "\r\n"),
+              std::string::npos)
+        << Utf8(strLog);
+    EXPECT_TRUE(Exists(Record()));
+
+    // Without the folder the same update removes the record and says nothing of it.
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::u8path(Utf8(platform::SystemPathForm(Record()))), error);
+    ASSERT_FALSE(error);
+    WriteBytes(Record(), "an earlier load");
+    BeginPipeline();
+    m_dlg.JobUpdateDbCfg();
+    EXPECT_EQ(EndPipeline().find("Не удалось удалить файл отметки"), std::string::npos);
+    EXPECT_FALSE(Exists(Record()));
+}
+
 // A load whose Designer never started loaded nothing: it leaves no record, and keeps one it found.
 TEST_F(RunStateTest, ALoadWhoseDesignerNeverStartedLeavesNoRecord)
 {
@@ -273,6 +303,12 @@ TEST_F(RunStateTest, AFolderHasOneLockNameWhateverItsSpelling)
     EXPECT_EQ(strMissing.rfind(strName.substr(0, strName.size() - 5) + "-", 0), 0u) << strMissing;
     EXPECT_EQ(designer::FolderLockName(Start("base\\..\\dump\\НОВЫЙ\\Выгрузка\\")), strMissing);
     EXPECT_NE(designer::FolderLockName(Start("dump\\Новый\\другая")), strMissing);
+    // "." and doubled separators below the folder that exists name nothing of their own.
+    for (const char* pszSpelling : {"dump\\Новый\\.\\выгрузка", "dump\\.\\Новый\\выгрузка\\.", "dump\\Новый\\\\выгрузка"})
+        EXPECT_EQ(designer::FolderLockName(Start(pszSpelling)), strMissing) << Utf8(pszSpelling);
+    // Below a ".." of a missing folder the path names a folder that is known by no parent yet: no name.
+    for (const char* pszSpelling : {"dump\\Новый\\..\\выгрузка", "dump\\Новый\\..", "нет\\..\\dump\\выгрузка"})
+        EXPECT_EQ(designer::FolderLockName(Start(pszSpelling)), "") << Utf8(pszSpelling);
 }
 
 TEST_F(RunStateTest, ARunLockKeepsOutEveryOtherRunOnTheSameInfobaseOrDumpFolder)

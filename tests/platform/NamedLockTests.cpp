@@ -81,6 +81,17 @@ TEST_F(NamedLockTest, NamesThatAreNoPlainFileNameAreRefused)
         EXPECT_EQ(lock.Acquire(pszName), Result::Failed) << pszName;
         EXPECT_FALSE(lock.IsHeld());
     }
+    // Both sides of the longest name (200 characters), and every kind of character a name may hold.
+    ASSERT_LT(m_strName.size(), 190u);
+    const std::string strLongest = m_strName + "-AZaz09_." + std::string(200 - m_strName.size() - 9, 'x');
+    ASSERT_EQ(strLongest.size(), 200u);
+    {
+        CNamedLock lock;
+        EXPECT_EQ(lock.Acquire(strLongest), Result::Held);
+    }
+    CNamedLock lock;
+    EXPECT_EQ(lock.Acquire(strLongest + "x"), Result::Failed);
+    EXPECT_FALSE(lock.IsHeld());
 }
 
 TEST_F(NamedLockTest, ALockFileThatCannotBeMadeFailsAndNothingIsHeld)
@@ -176,6 +187,9 @@ TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone
     testsupport::CTempDir folder("lock");
     const std::string strTarget = platform::NativePath(folder.File("target"));
     testsupport::WriteBytes(folder.File("target"), "someone's file");
+    // A file that would pass every other check (regular, ours, private), so that each case below is
+    // refused by its own check alone: a link is refused as a link, a second name as a second name.
+    ASSERT_EQ(chmod(strTarget.c_str(), 0600), 0);
 
     const struct {
         const char* pszName;
@@ -193,6 +207,15 @@ TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone
              close(fd);
          }},
         {"folder", [](const std::string& p, const std::string&) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+        {"private file of another user", [](const std::string& p, const std::string&) {
+             const int fd = open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+             ASSERT_GE(fd, 0);
+             // Only root can give a file to another user (CI runs as root); any other user plants
+             // one that others may read instead.
+             if (geteuid() != 0 || fchown(fd, geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+                 fchmod(fd, 0644);
+             close(fd);
+         }},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
