@@ -67,6 +67,7 @@ TEST_F(RunStateTest, ALoadLeavesTheRecordAndOnlyASuccessfulUpdateRemovesIt)
         const char* pszAnswer;
         bool bRecordBefore;
         bool bRecordAfter;
+        const char* pszEnd = "";  // how the stub ends: "" exits with 0
     } aCases[] = {
         {"job 0 loads", &CMyZarnellDlg::JobLoadCf, "LoadCfg", "Загрузка конфигурации успешно завершена\r\n", false, true},
         {"job 3 loads", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", false, true},
@@ -76,6 +77,10 @@ TEST_F(RunStateTest, ALoadLeavesTheRecordAndOnlyASuccessfulUpdateRemovesIt)
         {"job 4 checks only", &CMyZarnellDlg::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", true, true},
         {"job 5 that fails", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Ошибка обновления\r\n", true, true},
         {"job 5 updates", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n", true, false},
+        // A Designer that crashed started all the same: what it loaded may be in the infobase.
+        {"job 3 whose Designer crashed", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", false, true, "crash"},
+        {"job 5 whose Designer crashed", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n",
+         true, true, "crash"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
@@ -83,10 +88,15 @@ TEST_F(RunStateTest, ALoadLeavesTheRecordAndOnlyASuccessfulUpdateRemovesIt)
         if (c.bRecordBefore)
             WriteBytes(Record(), "an earlier load");
         Answer(c.pszCommand, c.pszAnswer);
+        const std::string strEnd = Start(std::string("stub-end-") + c.pszCommand + ".txt");
+        platform::DeleteFile(strEnd);
+        if (*c.pszEnd != '\0')
+            WriteBytes(strEnd, c.pszEnd);
         BeginPipeline();
         m_dlg.m_bRollbackNeeded = false;
         (m_dlg.*c.job)();
         EndPipeline();
+        platform::DeleteFile(strEnd);
         EXPECT_EQ(Exists(Record()), c.bRecordAfter);
         EXPECT_EQ(m_dlg.m_bRollbackNeeded, c.job != &CMyZarnellDlg::JobDump) << "the Designer started";
     }

@@ -158,6 +158,30 @@ TEST_F(ServerInfobaseTest, AFileLeftByAFailedDumpIsNeverRestored)
     EXPECT_NE(strError.find("еще НЕ создана"), std::string::npos) << Utf8(strError);
 }
 
+// The buttons that copy and restore start the Designer with nothing checked before them: the copy
+// refuses what would break its command line itself.
+TEST_F(ServerInfobaseTest, TheCopyButtonsRefuseASettingThatWouldBreakTheCommand)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    m_dlg.c_uc = "a\"b";
+    m_dlg.CopyInfobase();
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+    EXPECT_NE(AllBoxTexts().find("Недопустимый символ \" в параметре c_uc\n"), std::string::npos) << Utf8(AllBoxTexts());
+}
+
+// A Designer that crashed or was ended made no copy, whatever answer it had written by then.
+TEST_F(ServerInfobaseTest, ADumpWhoseDesignerCrashedIsNoCopy)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    testsupport::WriteBytes(Start("stub-end-DumpIB.txt"), "crash");
+    std::string strError;
+    EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+    EXPECT_NE(strError.find("Ошибка создания резервной копии базы:\n"), std::string::npos) << Utf8(strError);
+    platform::DeleteFile(Start("stub-end-DumpIB.txt"));
+}
+
 TEST_F(ServerInfobaseTest, TheUpdateEndsTheSessionsOnlyWhereAsked)
 {
     Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");

@@ -81,6 +81,13 @@ TEST_F(NamedLockTest, NamesThatAreNoPlainFileNameAreRefused)
         EXPECT_EQ(lock.Acquire(pszName), Result::Failed) << pszName;
         EXPECT_FALSE(lock.IsHeld());
     }
+    // A name that climbs out of the temporary folder is no name of it, though the folder above may
+    // be one where the lock file could be made.
+    for (const std::string& strName : {"../" + m_strName, "..\\" + m_strName, "./" + m_strName}) {
+        CNamedLock lock;
+        EXPECT_EQ(lock.Acquire(strName), Result::Failed) << strName;
+        EXPECT_FALSE(lock.IsHeld());
+    }
     // Both sides of the longest name (200 characters), and every kind of character a name may hold.
     ASSERT_LT(m_strName.size(), 190u);
     const std::string strLongest = m_strName + "-AZaz09_." + std::string(200 - m_strName.size() - 9, 'x');
@@ -92,6 +99,19 @@ TEST_F(NamedLockTest, NamesThatAreNoPlainFileNameAreRefused)
     CNamedLock lock;
     EXPECT_EQ(lock.Acquire(strLongest + "x"), Result::Failed);
     EXPECT_FALSE(lock.IsHeld());
+}
+
+// A lock taken anew lets go of the one it held: that name is free for the others.
+TEST_F(NamedLockTest, AcquiringAnotherNameReleasesTheFirst)
+{
+    CNamedLock lock;
+    ASSERT_EQ(lock.Acquire(m_strName), Result::Held);
+    const std::string strFirst = lock.FilePath();
+    ASSERT_EQ(lock.Acquire("x" + m_strName), Result::Held);
+    EXPECT_FALSE(platform::FileExists(strFirst));
+    CNamedLock other;
+    EXPECT_EQ(other.Acquire(m_strName), Result::Held);
+    EXPECT_EQ(other.Acquire("x" + m_strName), Result::InUse);
 }
 
 TEST_F(NamedLockTest, ALockFileThatCannotBeMadeFailsAndNothingIsHeld)
@@ -178,6 +198,22 @@ TEST_F(NamedLockTest, AProgramStartedMeanwhileDoesNotInheritTheLock)
     EXPECT_EQ(next.Acquire(m_strName), Result::Held);
     kill(nSleep, SIGKILL);
     waitpid(nSleep, nullptr, 0);
+}
+
+// A holder whose file has gone from the name (removed by hand) removes only its own file when it lets
+// go: the newer holder's file stays, and keeps a third run out.
+TEST_F(NamedLockTest, ALockLetGoRemovesOnlyItsOwnFile)
+{
+    CNamedLock first;
+    ASSERT_EQ(first.Acquire(m_strName), Result::Held);
+    const std::string strPath = NativeLockPath(m_strName);
+    ASSERT_EQ(unlink(strPath.c_str()), 0);
+    CNamedLock second;
+    ASSERT_EQ(second.Acquire(m_strName), Result::Held);
+    first.Release();
+    EXPECT_TRUE(platform::FileExists(second.FilePath()));
+    CNamedLock third;
+    EXPECT_EQ(third.Acquire(m_strName), Result::InUse);
 }
 
 // Whatever another program put under the name is not taken for a lock file, nor written through.
