@@ -316,9 +316,15 @@ TEST_F(RunStateTest, AFolderHasOneLockNameWhateverItsSpelling)
     // "." and doubled separators below the folder that exists name nothing of their own.
     for (const char* pszSpelling : {"dump\\Новый\\.\\выгрузка", "dump\\.\\Новый\\выгрузка\\.", "dump\\Новый\\\\выгрузка"})
         EXPECT_EQ(designer::FolderLockName(Start(pszSpelling)), strMissing) << Utf8(pszSpelling);
+#ifndef _WIN32
     // Below a ".." of a missing folder the path names a folder that is known by no parent yet: no name.
     for (const char* pszSpelling : {"dump\\Новый\\..\\выгрузка", "dump\\Новый\\..", "нет\\..\\dump\\выгрузка"})
         EXPECT_EQ(designer::FolderLockName(Start(pszSpelling)), "") << Utf8(pszSpelling);
+#else
+    // Windows takes ".." off the path by its letters before it looks for any folder.
+    EXPECT_EQ(designer::FolderLockName(Start("dump\\Новый\\..\\выгрузка")), designer::FolderLockName(Start("dump\\выгрузка")));
+    EXPECT_EQ(designer::FolderLockName(Start("нет\\..\\dump")), strName);
+#endif
 }
 
 TEST_F(RunStateTest, ARunLockKeepsOutEveryOtherRunOnTheSameInfobaseOrDumpFolder)
