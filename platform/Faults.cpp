@@ -59,6 +59,7 @@ const char* OperationName(Operation op)
     case Operation::Sync: return "Sync";
     case Operation::Close: return "Close";
     case Operation::Contain: return "Contain";
+    case Operation::ReadFolder: return "ReadFolder";
     case Operation::Count: break;
     }
     return "?";

@@ -23,6 +23,7 @@ enum class Operation {
     Sync,         // putting a written file on disk (through SyncFile below)
     Close,        // closing a written file whose result counts (through CloseFile below)
     Contain,      // each step that ties a started process's tree to this program (RunAndWaitLimited)
+    ReadFolder,   // one step of CFolder::ReadEntries (POSIX readdir; Win32 FindFirstFileW, FindNextFileW)
     Count
 };
 

@@ -29,6 +29,16 @@ FileKind KindOfEntry(int nFolder, const char* pszName)
     return FileKind::Other;
 }
 
+// readdir, or, through the test seam, a readdir that fails as a real one does.
+const dirent* ReadNextEntry(DIR* pDir)
+{
+    if (faults::ShouldFail(Operation::ReadFolder)) {
+        errno = EIO;
+        return nullptr;
+    }
+    return readdir(pDir);
+}
+
 struct DirCloser {
     void operator()(DIR* pDir) const { closedir(pDir); }
 };
@@ -71,7 +81,7 @@ bool CFolder::ReadEntries(const std::string& strMask, std::vector<FolderEntry>& 
     rewinddir(pDir.get());
     for (;;) {
         errno = 0;
-        const dirent* pEntry = readdir(pDir.get());
+        const dirent* pEntry = ReadNextEntry(pDir.get());
         if (pEntry == nullptr)
             return errno == 0;
         const std::string strExact = pEntry->d_name;

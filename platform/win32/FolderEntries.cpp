@@ -54,6 +54,25 @@ std::wstring FolderOfThisProgram()
     return nSeparator == std::wstring::npos ? std::wstring() : strProgram.substr(0, nSeparator);
 }
 
+// FindFirstFileW and FindNextFileW, or, through the test seam, calls that fail as real ones do.
+HANDLE FindFirstEntry(const std::wstring& strPattern, WIN32_FIND_DATAW& data)
+{
+    if (faults::ShouldFail(Operation::ReadFolder)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ::FindFirstFileW(strPattern.c_str(), &data);
+}
+
+bool FindNextEntry(HANDLE hFind, WIN32_FIND_DATAW& data)
+{
+    if (faults::ShouldFail(Operation::ReadFolder)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return ::FindNextFileW(hFind, &data) != FALSE;
+}
+
 }  // namespace
 
 CFolder::~CFolder() = default;
@@ -77,7 +96,7 @@ bool CFolder::ReadEntries(const std::string& strMask, std::vector<FolderEntry>& 
         return false;
     // Every entry, matched by our own rule: the system's match would take in short 8.3 names too.
     WIN32_FIND_DATAW data{};
-    CFindHandle find(::FindFirstFileW((FolderPrefix(Wide(m_strPath)) + L"*").c_str(), &data));
+    CFindHandle find(FindFirstEntry(FolderPrefix(Wide(m_strPath)) + L"*", data));
     if (!find.IsValid())
         return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
@@ -93,7 +112,7 @@ bool CFolder::ReadEntries(const std::string& strMask, std::vector<FolderEntry>& 
         else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             kind = FileKind::Directory;
         entries.push_back({strName, Utf16ToUtf8(std::u16string(strWide.begin(), strWide.end())), kind});
-    } while (::FindNextFileW(find.Get(), &data));
+    } while (FindNextEntry(find.Get(), data));
     return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 

@@ -184,6 +184,8 @@ TEST_F(RunAllTest, AFailureBeforeTheInfobaseChangedRollsNothingBack)
         dlg.b_check = c.nCheck;
         dlg.b_update = c.nUpdate;
         c.prepare(dlg, start);
+        // As an earlier run of the same dialog left it, whose Designer did change the infobase.
+        dlg.m_bRollbackNeeded = true;
         dlg.RunAll();
         platform::faults::Reset();
         EXPECT_EQ(dlg.m_nExitCode, 1);

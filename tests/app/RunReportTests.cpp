@@ -31,6 +31,15 @@ TEST(JunitXml, MasksEverySecretBeforeEscaping)
     EXPECT_EQ(Count(strXml, "a&b"), 0u);
     // In the failure's message, its text and the log.
     EXPECT_EQ(Count(strXml, "pw **** pw"), 3u) << strXml;
+    // Occurrences right after each other, and a secret shorter and longer than the mask.
+    for (const char* pszSecret : {"ab", "abcdefgh", "*"}) {
+        const std::string strSecret = pszSecret;
+        const std::string strMasked = JunitXml(OneFailedCase(strSecret + strSecret + " x " + strSecret), {strSecret});
+        EXPECT_EQ(Count(strMasked, "******** x ****"), 3u) << strMasked;
+        if (strSecret != "*") {
+            EXPECT_EQ(Count(strMasked, strSecret), 0u) << strMasked;
+        }
+    }
 }
 
 TEST(JunitXml, KeepsLineEndsOfAttributesAndDropsWhatXmlCannotHold)
@@ -39,6 +48,11 @@ TEST(JunitXml, KeepsLineEndsOfAttributesAndDropsWhatXmlCannotHold)
     EXPECT_NE(strXml.find("message=\"a&#10;b?&quot;c&quot;\""), std::string::npos) << strXml;
     EXPECT_NE(strXml.find(">a\nb?&quot;c&quot;</failure>"), std::string::npos) << strXml;
     EXPECT_EQ(strXml.find('\x01'), std::string::npos);
+    // Every character XML gives a meaning, both ends of the control characters, and the tab.
+    const std::string strAll = JunitXml(OneFailedCase("\t'd'\x7F\r&<>\x1F~"), {});
+    EXPECT_NE(strAll.find("message=\"&#9;&apos;d&apos;?&#13;&amp;&lt;&gt;?~\""), std::string::npos) << strAll;
+    EXPECT_NE(strAll.find(">\t&apos;d&apos;?\r&amp;&lt;&gt;?~</failure>"), std::string::npos) << strAll;
+    EXPECT_EQ(strAll.find('\x7F'), std::string::npos);
 }
 
 TEST(JunitXml, IsUtf8WithCountsOfTheCases)
@@ -74,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckLineCase{"Задание не выполнено:\n{Документ.Заказ.МодульОбъекта(3,2)}: Ожидается ...\n",
                       {"Документ.Заказ.МодульОбъекта"}},
         CheckLineCase{"{А.Б(1,1)}: x\n  {В.Г(2,2)}: y", {"А.Б", "В.Г"}},
+        // The shortest line that is one, and the same with the line end of the Designer's files.
+        CheckLineCase{"{А(}\n{Б(}\r\n", {"А", "Б"}},
         // Lines that only look like one: no bracket, a bracket after the brace, nothing before it.
         CheckLineCase{"{А.Б}: x\n{А.Б}(1,1): x\n{(1,1)}: x\nx {А(1,1)}: y\n", {}}));
 

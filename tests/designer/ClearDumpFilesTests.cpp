@@ -231,15 +231,32 @@ TEST_F(ClearDumpFilesTest, ANameWithBackslashesIsANameOfTheDumpFolder)
 #endif
 
 #ifndef _WIN32
-// A name that would break a line of the run log is shown with the break as "?" (POSIX names may
-// hold control characters; Windows names cannot).
+// A name that would break a line of the run log is shown with every control character as "?"
+// (POSIX names may hold control characters; Windows names cannot).
 TEST_F(ClearDumpFilesTest, TheRefusalShowsAPlantedNameOnOneLine)
 {
     const std::string strDump = Utf8(platform::SystemPathForm(Start("dump")));
-    std::ofstream(fs::u8path(strDump + Utf8("/x\nЗадание выполнено успешно.\t")), std::ios::binary) << "planted";
-    std::string strRefusal;
-    EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
-    EXPECT_EQ(Utf8(strRefusal), Utf8(ForeignEntry("x?Задание выполнено успешно.?")));
+    // Both ends of the control characters (0x01 to 0x1F, and DEL), and the printable ones beside them
+    // (space, "~"), which stay as they are.
+    const struct {
+        const char* pszName;
+        const char* pszShown;
+    } aCases[] = {
+        {"x\nЗадание выполнено успешно.\t", "x?Задание выполнено успешно.?"},
+        {"a\rb\x01" "c\x1F" "d", "a?b?c?d"},
+        {"del\x7F" "end", "del?end"},
+        {"space ~tilde", "space ~tilde"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszShown);
+        const fs::path planted = fs::u8path(strDump + "/" + Utf8(c.pszName));
+        std::ofstream(planted, std::ios::binary) << "planted";
+        std::string strRefusal;
+        EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
+        EXPECT_EQ(Utf8(strRefusal), Utf8(ForeignEntry(c.pszShown)));
+        EXPECT_TRUE(fs::exists(planted));
+        fs::remove(planted);
+    }
 }
 #endif
 
@@ -258,6 +275,23 @@ TEST_F(ClearDumpFilesTest, ARemovalThatFailsEndsTheClearing)
     EXPECT_FALSE(Exists(Start("dump\\А.txt")));
     ExpectKept({"Б.txt0", "В.LOAD"});
     ExpectStartFilesKept();
+}
+
+// A folder whose listing fails may hold anything: nothing goes, and the refusal says why.
+TEST_F(ClearDumpFilesTest, AFolderThatCannotBeReadLosesNothing)
+{
+    Fill({"А.txt", "Б.txt0", "В.LOAD"});
+    for (int nStep : {1, 3}) {
+        SCOPED_TRACE(nStep);
+        platform::faults::Reset();
+        platform::faults::FailNthCall(platform::Operation::ReadFolder, nStep);
+        std::string strRefusal;
+        EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
+        EXPECT_TRUE(platform::faults::Fired());
+        EXPECT_EQ(Utf8(strRefusal), Utf8(kRefused + std::string("его содержимое не удалось прочитать:\n") + Start("dump") + "\n"));
+        ExpectKept({"А.txt", "Б.txt0", "В.LOAD"});
+    }
+    platform::faults::Reset();
 }
 
 // A value of backslashes only: on POSIX ("\" reads as "/") the root of the file system, however

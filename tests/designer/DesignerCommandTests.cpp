@@ -134,6 +134,25 @@ TEST_F(DesignerCommandTest, PasswordIsMaskedWholeWithAFixedMask)
     }
 }
 
+// A command that does not begin with the common start of the settings still shows no secret: what
+// follows /P and /UC is masked up to its closing quote, or to the end of a value cut short.
+TEST_F(DesignerCommandTest, ACommandOfAnotherFormIsMaskedAfterEachSwitch)
+{
+    const struct {
+        const char* pszCommand;
+        const char* pszShown;
+    } aCases[] = {
+        {"\"x.exe\" DESIGNER /P\"pw\" /UC\"code\" /Out\"a.txt\"", "\"x.exe\" DESIGNER /P\"****\" /UC\"****\" /Out\"a.txt\""},
+        {"\"x.exe\" DESIGNER /UC\"code\"", "\"x.exe\" DESIGNER /UC\"****\""},
+        {"\"x.exe\" DESIGNER /P\"pw cut short", "\"x.exe\" DESIGNER /P\"****"},
+        {"\"x.exe\" DESIGNER /N\"u\"", "\"x.exe\" DESIGNER /N\"u\""},
+    };
+    for (const auto& c : aCases) {
+        m_dlg.ShowCommand(c.pszCommand);
+        EXPECT_EQ(m_dlg.m_strCmdLine, c.pszShown) << c.pszCommand;
+    }
+}
+
 TEST_F(DesignerCommandTest, ShownCommandIsRedrawnAtOnceOnlyFromAButton)
 {
     CHeadlessWindow window;

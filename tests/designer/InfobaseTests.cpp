@@ -55,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Ref=\"trade\";Srvr=\"app01:1541\";", kServer, "/S\"app01:1541\\trade\"", "", "srvr:app01:1541/trade"},
         ParseCase{"File=\"C:\\Bases\\Trade\";", kFile, "/F\"" + platform::SystemPathForm("C:\\Bases\\Trade") + "\"",
                   "C:\\Bases\\Trade", "C:\\Bases\\Trade"},
+        // Blanks at the end of a quoted folder are no part of it, before or after its separator.
+        ParseCase{"File=\"C:\\Bases\\Trade  \";", kFile, "/F\"" + platform::SystemPathForm("C:\\Bases\\Trade") + "\"",
+                  "C:\\Bases\\Trade", "C:\\Bases\\Trade"},
+        ParseCase{"File=\"C:\\Bases\\Trade\\ \";", kFile, "/F\"" + platform::SystemPathForm("C:\\Bases\\Trade") + "\"",
+                  "C:\\Bases\\Trade", "C:\\Bases\\Trade"},
         ParseCase{"file=C:\\Bases\\Trade\\", kFile, "/F\"" + platform::SystemPathForm("C:\\Bases\\Trade") + "\"",
                   "C:\\Bases\\Trade", "C:\\Bases\\Trade"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return "case" + std::to_string(info.index); });
@@ -85,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Srvr=;Ref=trade;", "пустое значение srvr"},
                       // What would close the quotes of /S"host\name", or move its line.
                       RefusedCase{"Srvr=\"app\"\"01\";Ref=trade;", "недопустимый символ в значении srvr"},
+                      RefusedCase{"Srvr=\"app\x1F" "01\";Ref=trade;", "недопустимый символ в значении srvr"},
+                      RefusedCase{"Srvr=\"app\t01\";Ref=trade;", "недопустимый символ в значении srvr"},
                       RefusedCase{"Srvr=app01;Ref=\"a\\b\";", "недопустимый символ в значении ref"},
                       RefusedCase{"Srvr=app01;Ref=\"a\r\nb\";", "недопустимый символ в значении ref"},
                       RefusedCase{"File=\"C:\\Ба\"\"зы\";", "недопустимый символ в значении file"},
@@ -123,6 +130,23 @@ TEST(InfobaseGuards, ARunLockAndARecordOfAServerInfobaseAreItsOwnWhateverTheSpel
         EXPECT_EQ(LockOf(pszSpelling), strLock) << pszSpelling;
     for (const char* pszOther : {"Srvr=app01;Ref=trade2;", "Srvr=app02;Ref=trade;", "Srvr=app01:2541;Ref=trade;"})
         EXPECT_NE(LockOf(pszOther), strLock) << pszOther;
+
+    // A file infobase's lock is its folder's: a bare name lies in the current directory, a name
+    // right below the root in the root, and the File= form names the folder itself.
+    const struct {
+        const char* pszSetting;
+        const char* pszFolder;
+    } aFiles[] = {
+        {"1Cv8.1CD", "."},
+        {"\\1Cv8.1CD", "\\"},
+        {"/1Cv8.1CD", "/"},
+        {"File=\".\";", "."},
+        {"File=\"\\\";", "\\"},
+    };
+    for (const auto& c : aFiles)
+        EXPECT_EQ(LockOf(c.pszSetting), designer::FolderLockName(c.pszFolder)) << c.pszSetting;
+    EXPECT_NE(designer::FolderLockName("."), designer::FolderLockName("\\"));
+    EXPECT_EQ(LockOf(""), "");
 
     EXPECT_EQ(CInfobase::Parse("Srvr=app01:1541;Ref=trade;").PendingRecordName(), "app01_1541_trade.zarnell-pending");
     EXPECT_EQ(CInfobase::Parse("D:\\ib\\1Cv8.1CD").PendingRecordName(), "D:\\ib\\1Cv8.1CD.zarnell-pending");

@@ -2,6 +2,7 @@
 // for its update, and the locks on the infobase's folder and the dump folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "designer/DesignerJobs.h"
@@ -66,6 +67,7 @@ TEST_F(RunStateTest, ALoadLeavesTheRecordAndOnlyASuccessfulUpdateRemovesIt)
         const char* pszAnswer;
         bool bRecordBefore;
         bool bRecordAfter;
+        const char* pszEnd = "";  // how the stub ends: "" exits with 0
     } aCases[] = {
         {"job 0 loads", &CMyZarnellDlg::JobLoadCf, "LoadCfg", "Загрузка конфигурации успешно завершена\r\n", false, true},
         {"job 3 loads", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", false, true},
@@ -75,6 +77,10 @@ TEST_F(RunStateTest, ALoadLeavesTheRecordAndOnlyASuccessfulUpdateRemovesIt)
         {"job 4 checks only", &CMyZarnellDlg::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", true, true},
         {"job 5 that fails", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Ошибка обновления\r\n", true, true},
         {"job 5 updates", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n", true, false},
+        // A Designer that crashed started all the same: what it loaded may be in the infobase.
+        {"job 3 whose Designer crashed", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", false, true, "crash"},
+        {"job 5 whose Designer crashed", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n",
+         true, true, "crash"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
@@ -82,10 +88,15 @@ TEST_F(RunStateTest, ALoadLeavesTheRecordAndOnlyASuccessfulUpdateRemovesIt)
         if (c.bRecordBefore)
             WriteBytes(Record(), "an earlier load");
         Answer(c.pszCommand, c.pszAnswer);
+        const std::string strEnd = Start(std::string("stub-end-") + c.pszCommand + ".txt");
+        platform::DeleteFile(strEnd);
+        if (*c.pszEnd != '\0')
+            WriteBytes(strEnd, c.pszEnd);
         BeginPipeline();
         m_dlg.m_bRollbackNeeded = false;
         (m_dlg.*c.job)();
         EndPipeline();
+        platform::DeleteFile(strEnd);
         EXPECT_EQ(Exists(Record()), c.bRecordAfter);
         EXPECT_EQ(m_dlg.m_bRollbackNeeded, c.job != &CMyZarnellDlg::JobDump) << "the Designer started";
     }
@@ -151,6 +162,35 @@ TEST_F(RunStateTest, ARecordThatCannotBeWrittenEndsTheLoadBeforeTheDesigner)
         EXPECT_EQ(Calls(), "");
         EXPECT_FALSE(m_dlg.m_bRollbackNeeded);
     }
+}
+
+// A record that cannot be removed after a successful update costs the next run a check and an
+// update it could have spared: the update stays a success, and the log names the file that stayed.
+TEST_F(RunStateTest, ARecordThatCannotBeRemovedAfterTheUpdateIsNamedInTheLog)
+{
+    // A folder in the record's place: no system removes it as a file, not even for root.
+    ASSERT_TRUE(platform::CreateDirectory(Record()));
+    ASSERT_TRUE(designer::IsUpdatePending(m_dlg));
+    Answer("UpdateDBCfg", "Обновление успешно завершено\r\n");
+    BeginPipeline();
+    m_dlg.JobUpdateDbCfg();
+    const bool bOk = m_dlg.m_bJobOk;
+    const std::string strLog = EndPipeline();
+    EXPECT_TRUE(bOk);
+    EXPECT_NE(strLog.find("Не удалось удалить файл отметки о загрузке конфигурации:\r\n" + Record() + "\r\n"),
+              std::string::npos)
+        << Utf8(strLog);
+    EXPECT_TRUE(Exists(Record()));
+
+    // Without the folder the same update removes the record and says nothing of it.
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::u8path(Utf8(platform::SystemPathForm(Record()))), error);
+    ASSERT_FALSE(error);
+    WriteBytes(Record(), "an earlier load");
+    BeginPipeline();
+    m_dlg.JobUpdateDbCfg();
+    EXPECT_EQ(EndPipeline().find("Не удалось удалить файл отметки"), std::string::npos);
+    EXPECT_FALSE(Exists(Record()));
 }
 
 // A load whose Designer never started loaded nothing: it leaves no record, and keeps one it found.
@@ -273,6 +313,18 @@ TEST_F(RunStateTest, AFolderHasOneLockNameWhateverItsSpelling)
     EXPECT_EQ(strMissing.rfind(strName.substr(0, strName.size() - 5) + "-", 0), 0u) << strMissing;
     EXPECT_EQ(designer::FolderLockName(Start("base\\..\\dump\\НОВЫЙ\\Выгрузка\\")), strMissing);
     EXPECT_NE(designer::FolderLockName(Start("dump\\Новый\\другая")), strMissing);
+    // "." and doubled separators below the folder that exists name nothing of their own.
+    for (const char* pszSpelling : {"dump\\Новый\\.\\выгрузка", "dump\\.\\Новый\\выгрузка\\.", "dump\\Новый\\\\выгрузка"})
+        EXPECT_EQ(designer::FolderLockName(Start(pszSpelling)), strMissing) << Utf8(pszSpelling);
+#ifndef _WIN32
+    // Below a ".." of a missing folder the path names a folder that is known by no parent yet: no name.
+    for (const char* pszSpelling : {"dump\\Новый\\..\\выгрузка", "dump\\Новый\\..", "нет\\..\\dump\\выгрузка"})
+        EXPECT_EQ(designer::FolderLockName(Start(pszSpelling)), "") << Utf8(pszSpelling);
+#else
+    // Windows takes ".." off the path by its letters before it looks for any folder.
+    EXPECT_EQ(designer::FolderLockName(Start("dump\\Новый\\..\\выгрузка")), designer::FolderLockName(Start("dump\\выгрузка")));
+    EXPECT_EQ(designer::FolderLockName(Start("нет\\..\\dump")), strName);
+#endif
 }
 
 TEST_F(RunStateTest, ARunLockKeepsOutEveryOtherRunOnTheSameInfobaseOrDumpFolder)

@@ -2,6 +2,7 @@
 // copy made and restored by the Designer, and the settings that only a server infobase needs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Platform.h"
@@ -87,6 +88,98 @@ TEST_F(ServerInfobaseTest, AFailedDumpIsAFailedCopyWithTheDesignersWords)
     EXPECT_EQ(strError, "Ошибка создания резервной копии базы:\napp01:1541\\" + m_strBase + "\n"
                         "ошибка исключительной блокировки информационной базы.\nсеанс 3: иванов\n")
         << Utf8(strError);
+}
+
+// An old answer that cannot be removed would be read as this copy's: the copy, and its restore,
+// fail before the Designer starts. A folder of the answer's name: no system removes it as a file.
+TEST_F(ServerInfobaseTest, AnOldAnswerThatCannotBeRemovedFailsTheCopyBeforeTheDesigner)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    Answer("RestoreIB", "Загрузка информационной базы успешно завершена\r\n");
+    auto RemoveFolder = [this](const char* pszName) {
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::u8path(Utf8(platform::SystemPathForm(Start(pszName)))), error);
+        ASSERT_FALSE(error);
+    };
+    std::string strError;
+    ASSERT_TRUE(platform::CreateDirectory(Start("DumpIB.txt")));
+    EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+    EXPECT_EQ(strError.rfind("Ошибка создания резервной копии базы:\napp01:1541\\" + m_strBase + "\nОшибка выполнения команды:\n", 0), 0u)
+        << Utf8(strError);
+    RemoveFolder("DumpIB.txt");
+
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError)) << Utf8(strError);
+    testsupport::WriteBytes(DtCopy(), "dump");
+    ASSERT_TRUE(platform::CreateDirectory(Start("RestoreIB.txt")));
+    ClearCalls();
+    strError.clear();
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(strError.rfind("Ошибка восстановления резервной копии базы:\napp01:1541\\" + m_strBase + "\nОшибка выполнения команды:\n", 0), 0u)
+        << Utf8(strError);
+    RemoveFolder("RestoreIB.txt");
+}
+
+// In a pipeline box 1009 shows the job's command again once the copy is made, since the job's
+// verdicts quote it; the copy's answer does not stay behind.
+TEST_F(ServerInfobaseTest, InAPipelineTheJobsCommandIsShownAgainAfterTheCopy)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    Answer("CheckModules", "Ошибок не обнаружено\r\n");
+    BeginPipeline();
+    m_dlg.JobCheckModules();
+    EndPipeline();
+    EXPECT_NE(Calls().find("|/DumpIB|"), std::string::npos) << Utf8(Calls());
+    EXPECT_NE(Calls().find("|/CheckModules"), std::string::npos) << Utf8(Calls());
+    EXPECT_EQ(m_dlg.m_strCmdLine.find("/DumpIB"), std::string::npos) << Utf8(m_dlg.m_strCmdLine);
+    EXPECT_NE(m_dlg.m_strCmdLine.find("/CheckModules"), std::string::npos) << Utf8(m_dlg.m_strCmdLine);
+    EXPECT_FALSE(Exists(Start("DumpIB.txt")));
+}
+
+// A dump that failed leaves no copy of this run, whatever file of its name it left behind: that file
+// is never restored over the infobase, even where an earlier dump of the run succeeded.
+TEST_F(ServerInfobaseTest, AFileLeftByAFailedDumpIsNeverRestored)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    std::string strError;
+    ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError)) << Utf8(strError);
+    ASSERT_EQ(m_dlg.m_strInfobaseCopy, DtCopy());
+    // The stub writes no .dt, so the copy of this run is not there and the next call dumps again.
+    Answer("DumpIB", "Ошибка записи файла\r\n");
+    EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+    testsupport::WriteBytes(DtCopy(), "half a dump");
+    ClearCalls();
+    strError.clear();
+    EXPECT_FALSE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_EQ(Calls(), "");
+    EXPECT_NE(strError.find("еще НЕ создана"), std::string::npos) << Utf8(strError);
+}
+
+// The buttons that copy and restore start the Designer with nothing checked before them: the copy
+// refuses what would break its command line itself.
+TEST_F(ServerInfobaseTest, TheCopyButtonsRefuseASettingThatWouldBreakTheCommand)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    m_dlg.c_uc = "a\"b";
+    m_dlg.CopyInfobase();
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+    EXPECT_NE(AllBoxTexts().find("Недопустимый символ \" в параметре c_uc\n"), std::string::npos) << Utf8(AllBoxTexts());
+}
+
+// A Designer that crashed or was ended made no copy, whatever answer it had written by then.
+TEST_F(ServerInfobaseTest, ADumpWhoseDesignerCrashedIsNoCopy)
+{
+    Answer("DumpIB", "Выгрузка информационной базы успешно завершена\r\n");
+    testsupport::WriteBytes(Start("stub-end-DumpIB.txt"), "crash");
+    std::string strError;
+    EXPECT_FALSE(m_dlg.InfobaseBackup(true, strError));
+    EXPECT_EQ(m_dlg.m_strInfobaseCopy, "");
+    EXPECT_NE(strError.find("Ошибка создания резервной копии базы:\n"), std::string::npos) << Utf8(strError);
+    platform::DeleteFile(Start("stub-end-DumpIB.txt"));
 }
 
 TEST_F(ServerInfobaseTest, TheUpdateEndsTheSessionsOnlyWhereAsked)

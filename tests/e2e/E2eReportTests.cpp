@@ -89,7 +89,9 @@ TEST_P(E2eReportTest, AFailedTaskIsAFailedCase)
     CE2eRun run(GetParam(), "report-task");
     run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
     const InsertionTask missing{std::string(kModule) + ".txt", "Процедура НетТакой()", kLogLine, "", true};
-    run.WriteProject("x.ini", WithReport(run.Settings("011111", kUser, kPassword)), {missing});
+    // A task that is switched off did not run: it is no case of the report.
+    const InsertionTask off{std::string(kModule) + ".txt", "Процедура ПриЗаписи(Отказ)", kLogLine, "", false};
+    run.WriteProject("x.ini", WithReport(run.Settings("011111", kUser, kPassword)), {missing, off});
 
     ASSERT_EQ(run.RunZarnell({"/p", "x.ini"}).nExitCode, 1);
     EXPECT_EQ(Summary(run, "report.xml"),

@@ -205,6 +205,7 @@ const FingerprintElsewhereCase kFingerprintElsewhereCases[] = {
     {"MarkerFollowedByABlankLineFirst", "//{{HASH}}  May 01, 2024\r\n\r\nБ();\r\n", "Б();"},
     {"MarkerInTheMiddleOfALine", "Б(); //{{HASH}}\r\nБ();\r\n", "Б();"},
     {"FingerprintThatGoesOnInDigits", "//{{HASH}}1  May 01, 2024\r\nБ();\r\n", "Б();"},
+    {"MarkerFollowedByABlockWhoseLastLineGoesOn", "//{{HASH}}  May 01, 2024\r\nБ();В();\r\n", "Б();"},
 };
 
 class FingerprintElsewhere : public patchtest::PatchTest,
@@ -311,6 +312,9 @@ TEST_F(ApplyInsertTask, LoadCopyNames)
         {"Модуль", "МОДУЛЬ_LOAD"},
         {"Модуль.load", "МОДУЛЬ.LOAD_LOAD"},
         {"Модуль.tx", "МОДУЛЬ.TX_LOAD"},
+        // The shortest names on either side of the ending's length.
+        {".txt", ".LOAD"},
+        {"txt", "TXT_LOAD"},
     };
     for (const auto& c : aCases) {
         EXPECT_EQ(Utf8(LoadCopyName(c.strModule)), Utf8(c.strLoadCopy));

@@ -169,6 +169,7 @@ TEST(OperationName, NamesEveryOperation)
     EXPECT_STREQ(platform::OperationName(Operation::SetCurrentDir), "SetCurrentDir");
     EXPECT_STREQ(platform::OperationName(Operation::Sync), "Sync");
     EXPECT_STREQ(platform::OperationName(Operation::Close), "Close");
+    EXPECT_STREQ(platform::OperationName(Operation::ReadFolder), "ReadFolder");
 }
 
 }  // namespace

@@ -243,6 +243,28 @@ TEST_F(FolderEntriesTest, TheFolderReadIsTheFolderEmptied)
 }
 #endif
 
+// A listing that fails, at its first step or part way, is no listing of a folder with fewer entries.
+TEST_F(FolderEntriesTest, AListingThatFailsIsSaidToFailWhereverItStops)
+{
+    for (const char* pszName : {"А.txt", "Б.txt", "В.txt"})
+        WriteBytes(m_dir.File(std::string("dump\\") + pszName), "module");
+    platform::CFolder folder;
+    ASSERT_TRUE(folder.Open(Dump()));
+    for (int nStep : {1, 3}) {
+        SCOPED_TRACE(nStep);
+        platform::faults::Reset();
+        platform::faults::FailNthCall(platform::Operation::ReadFolder, nStep);
+        std::vector<FolderEntry> entries;
+        EXPECT_FALSE(folder.ReadEntries("*.*", entries));
+        EXPECT_TRUE(platform::faults::Fired());
+    }
+    platform::faults::Reset();
+    std::vector<FolderEntry> entries;
+    EXPECT_TRUE(folder.ReadEntries("*.*", entries));
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_GE(platform::faults::CallCount(platform::Operation::ReadFolder), 4) << "each entry and the end";
+}
+
 TEST_F(FolderEntriesTest, ARemovalFailsThroughTheTestSeamAsADelete)
 {
     WriteBytes(m_dir.File("dump\\Модуль.txt"), "module");
@@ -336,6 +358,12 @@ TEST_F(SearchPathTest, ABareNameIsFoundInTheFoldersOfThePathInTurn)
     EXPECT_EQ(platform::FindProgramOnSearchPath("second\\1cv8"), "");
     EXPECT_EQ(platform::FindProgramOnSearchPath("second/1cv8"), "");
     EXPECT_EQ(platform::FindProgramOnSearchPath(m_dir.File("second\\1cv8" + strExe)), "");
+    // Not even where the name with its folder part lies below a folder of the path: the process start
+    // takes such a name as it is, from the current directory.
+    ASSERT_TRUE(platform::CreateDirectory(m_dir.File("first\\bin")));
+    MakeProgram(m_dir.File("first\\bin\\1cv8" + strExe));
+    for (const char* pszName : {"bin\\1cv8", "bin/1cv8"})
+        EXPECT_EQ(platform::FindProgramOnSearchPath(pszName), "") << pszName;
 }
 
 TEST_F(SearchPathTest, WhatCannotBeStartedIsPassedBy)

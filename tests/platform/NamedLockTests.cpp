@@ -81,6 +81,37 @@ TEST_F(NamedLockTest, NamesThatAreNoPlainFileNameAreRefused)
         EXPECT_EQ(lock.Acquire(pszName), Result::Failed) << pszName;
         EXPECT_FALSE(lock.IsHeld());
     }
+    // A name that climbs out of the temporary folder is no name of it, though the folder above may
+    // be one where the lock file could be made.
+    for (const std::string& strName : {"../" + m_strName, "..\\" + m_strName, "./" + m_strName}) {
+        CNamedLock lock;
+        EXPECT_EQ(lock.Acquire(strName), Result::Failed) << strName;
+        EXPECT_FALSE(lock.IsHeld());
+    }
+    // Both sides of the longest name (200 characters), and every kind of character a name may hold.
+    ASSERT_LT(m_strName.size(), 190u);
+    const std::string strLongest = m_strName + "-AZaz09_." + std::string(200 - m_strName.size() - 9, 'x');
+    ASSERT_EQ(strLongest.size(), 200u);
+    {
+        CNamedLock lock;
+        EXPECT_EQ(lock.Acquire(strLongest), Result::Held);
+    }
+    CNamedLock lock;
+    EXPECT_EQ(lock.Acquire(strLongest + "x"), Result::Failed);
+    EXPECT_FALSE(lock.IsHeld());
+}
+
+// A lock taken anew lets go of the one it held: that name is free for the others.
+TEST_F(NamedLockTest, AcquiringAnotherNameReleasesTheFirst)
+{
+    CNamedLock lock;
+    ASSERT_EQ(lock.Acquire(m_strName), Result::Held);
+    const std::string strFirst = lock.FilePath();
+    ASSERT_EQ(lock.Acquire("x" + m_strName), Result::Held);
+    EXPECT_FALSE(platform::FileExists(strFirst));
+    CNamedLock other;
+    EXPECT_EQ(other.Acquire(m_strName), Result::Held);
+    EXPECT_EQ(other.Acquire("x" + m_strName), Result::InUse);
 }
 
 TEST_F(NamedLockTest, ALockFileThatCannotBeMadeFailsAndNothingIsHeld)
@@ -169,6 +200,22 @@ TEST_F(NamedLockTest, AProgramStartedMeanwhileDoesNotInheritTheLock)
     waitpid(nSleep, nullptr, 0);
 }
 
+// A holder whose file has gone from the name (removed by hand) removes only its own file when it lets
+// go: the newer holder's file stays, and keeps a third run out.
+TEST_F(NamedLockTest, ALockLetGoRemovesOnlyItsOwnFile)
+{
+    CNamedLock first;
+    ASSERT_EQ(first.Acquire(m_strName), Result::Held);
+    const std::string strPath = NativeLockPath(m_strName);
+    ASSERT_EQ(unlink(strPath.c_str()), 0);
+    CNamedLock second;
+    ASSERT_EQ(second.Acquire(m_strName), Result::Held);
+    first.Release();
+    EXPECT_TRUE(platform::FileExists(second.FilePath()));
+    CNamedLock third;
+    EXPECT_EQ(third.Acquire(m_strName), Result::InUse);
+}
+
 // Whatever another program put under the name is not taken for a lock file, nor written through.
 TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone)
 {
@@ -176,6 +223,9 @@ TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone
     testsupport::CTempDir folder("lock");
     const std::string strTarget = platform::NativePath(folder.File("target"));
     testsupport::WriteBytes(folder.File("target"), "someone's file");
+    // A file that would pass every other check (regular, ours, private), so that each case below is
+    // refused by its own check alone: a link is refused as a link, a second name as a second name.
+    ASSERT_EQ(chmod(strTarget.c_str(), 0600), 0);
 
     const struct {
         const char* pszName;
@@ -193,6 +243,15 @@ TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone
              close(fd);
          }},
         {"folder", [](const std::string& p, const std::string&) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+        {"private file of another user", [](const std::string& p, const std::string&) {
+             const int fd = open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+             ASSERT_GE(fd, 0);
+             // Only root can give a file to another user (CI runs as root); any other user plants
+             // one that others may read instead.
+             if (geteuid() != 0 || fchown(fd, geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+                 fchmod(fd, 0644);
+             close(fd);
+         }},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);

@@ -284,6 +284,7 @@ TEST_F(ProjectFileTest, TheServerSettingsAreReadStrictlyAndWrittenOnlyWhereSet)
     } aCases[] = {
         {"", "", 0, ""},
         {"c_uc=код 1\r\nb_terminate=1\r\n", "код 1", 1, "c_uc=код 1\r\nb_terminate=1\r\n"},
+        {"c_uc= код 1 \r\n", "код 1", 0, "c_uc=код 1\r\n"},
         {"b_terminate=0\r\n", "", 0, "b_terminate=0\r\n"},
         {"b_terminate= 1 \r\n", "", 1, "b_terminate=1\r\n"},
         {"b_terminate=2\r\n", "", -1, "b_terminate=2\r\n"},
@@ -306,6 +307,23 @@ TEST_F(ProjectFileTest, TheServerSettingsAreReadStrictlyAndWrittenOnlyWhereSet)
     Dlg().b_terminate = 1;
     Dlg().SaveProject(false);
     EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nb_terminate=1\r\n"), std::string::npos);
+
+    // What the user clears or switches off in the file's own entries is written so: the next load
+    // must not find the old value again.
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_report= отчёт.xml \r\nc_uc=код\r\nb_terminate=1\r\n");
+    Dlg().LoadProject();
+    EXPECT_EQ(Dlg().c_report, "отчёт.xml");
+    Dlg().c_report.clear();
+    Dlg().c_uc.clear();
+    Dlg().b_terminate = 0;
+    Dlg().SaveProject(false);
+    const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+    for (const char* pszLine : {"\r\nc_report=\r\n", "\r\nc_uc=\r\n", "\r\nb_terminate=0\r\n"})
+        EXPECT_NE(strSaved.find(pszLine), std::string::npos) << Utf8(pszLine) << Utf8(strSaved);
+    Dlg().LoadProject();
+    EXPECT_EQ(Dlg().c_report, "");
+    EXPECT_EQ(Dlg().c_uc, "");
+    EXPECT_EQ(Dlg().b_terminate, 0);
 }
 
 TEST_F(ProjectFileTest, SaveKeepsTheOrderOfTheFileAndAppendsNewKeys)
