@@ -13,34 +13,44 @@ namespace designer {
 namespace {
 
 const char kRollbackResult[] = "RollbackCfg.txt";
+// What box 1009 shows while the copy is put back; it reads the same whatever the file is called.
 const char kShownRestore[] = "copy 1Cv8.1CD0 1Cv8.1CD";
 
-// Shows what happens to the infobase file; the text reads the same whatever the file is called.
+// One Designer command of the copy and rollback, judged by a marker of its result file: a refused
+// setting, an old result file that cannot be removed, the Designer's end and the result file itself
+// each give the verdict, after strPrefix. Returns the failed flag.
+bool RunMarkedCommand(const JobContext& ctx, const char* pszResult, const std::string& strCommandTail,
+                      const char* pszMarker, const std::string& strSuccess, const std::string& strPrefix,
+                      std::string& strVerdict)
+{
+    const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
+    if (!strUnsafe.empty()) {
+        strVerdict = strPrefix + RefusedSettingMessage(ctx.settings, strUnsafe);
+        return true;
+    }
+    const std::string strCommand = DesignerBaseCommand(ctx.settings) + " /Out\"" + pszResult + "\"" + strCommandTail;
+    ShowCommand(ctx, strCommand);
+    if (!RemoveOldResultFile(pszResult)) {
+        strVerdict = strPrefix + "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine;
+        return true;
+    }
+    const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
+    const bool bFailed =
+        JudgeResultFile(ctx, pszResult, ResultTest::Marker, pszMarker, strSuccess, strPrefix, strVerdict);
+    const std::string strEndFailure = DesignerEndFailure(ctx, end, ResultTest::Marker, bFailed);
+    if (strEndFailure.empty())
+        return bFailed;
+    strVerdict = strPrefix + strEndFailure;
+    return true;
+}
 
 // The Designer's own rollback (steps shared by RollbackConfig and TestRollbackCfg); returns the
 // failed flag and the verdict.
 bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
 {
-    const char* const pszFailurePrefix = "Восстановление (Rollback) не выполнено:\n";
-    const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
-    if (!strUnsafe.empty()) {
-        strVerdict = pszFailurePrefix + RefusedSettingMessage(ctx.settings, strUnsafe);
-        return true;
-    }
-    const std::string strCommand = DesignerBaseCommand(ctx.settings) + " /Out\"RollbackCfg.txt\" /RollbackCfg";
-    ShowCommand(ctx, strCommand);
-    if (!RemoveOldResultFile(kRollbackResult)) {
-        strVerdict = pszFailurePrefix + std::string("Ошибка выполнения команды:\n") + ctx.run.m_strCmdLine;
-        return true;
-    }
-    const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
-    const bool bFailed = JudgeResultFile(ctx, kRollbackResult, ResultTest::Marker, "успешно завершен",
-                                         "Восстановление (Rollback) выполнено успешно.\n", pszFailurePrefix, strVerdict);
-    const std::string strEndFailure = DesignerEndFailure(ctx, end, ResultTest::Marker, bFailed);
-    if (strEndFailure.empty())
-        return bFailed;
-    strVerdict = pszFailurePrefix + strEndFailure;
-    return true;
+    return RunMarkedCommand(ctx, kRollbackResult, " /RollbackCfg", "успешно завершен",
+                            "Восстановление (Rollback) выполнено успешно.\n", "Восстановление (Rollback) не выполнено:\n",
+                            strVerdict);
 }
 
 // The copy of a server infobase: the Designer dumps the whole infobase into a .dt file (bMake) or
@@ -50,28 +60,11 @@ bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
 bool DesignerCopy(const JobContext& ctx, bool bMake, const std::string& strCopy, std::string& strDetail)
 {
     const char* pszResult = bMake ? "DumpIB.txt" : "RestoreIB.txt";
-    const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
-    if (!strUnsafe.empty()) {
-        strDetail = RefusedSettingMessage(ctx.settings, strUnsafe);
-        return false;
-    }
-    const std::string strCommand = DesignerBaseCommand(ctx.settings) + " /Out\"" + pszResult + "\"" +
-                                   (bMake ? " /DumpIB " : " /RestoreIB ") +
-                                   QuotedArgument(platform::SystemPathForm(strCopy));
     const std::string strShownBefore = ctx.run.m_strCmdLine;
-    ShowCommand(ctx, strCommand);
-    bool bFailed = true;
-    if (RemoveOldResultFile(pszResult)) {
-        const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
-        bFailed = JudgeResultFile(ctx, pszResult, ResultTest::Marker, "успешно завершена", "", "", strDetail);
-        const std::string strEndFailure = DesignerEndFailure(ctx, end, ResultTest::Marker, bFailed);
-        if (!strEndFailure.empty()) {
-            bFailed = true;
-            strDetail = strEndFailure;
-        }
-    } else {
-        strDetail = "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine;
-    }
+    const bool bFailed = RunMarkedCommand(ctx, pszResult,
+                                          (bMake ? " /DumpIB " : " /RestoreIB ") +
+                                              QuotedArgument(platform::SystemPathForm(strCopy)),
+                                          "успешно завершена", "", "", strDetail);
     if (ctx.run.m_bJobOk) {
         platform::DeleteFile(pszResult);
         ctx.ShowCommandText(strShownBefore);

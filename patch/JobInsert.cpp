@@ -12,12 +12,6 @@ namespace {
 // The sections of a task, in the order the job names a missing one.
 const char* const kTaskSections[] = {"file", "str1", "insert", "str2"};
 
-bool HasEntry(const CIniFile& store, const std::string& strSection, const std::string& strEntry)
-{
-    const long iSection = store.FindSection(strSection);
-    return iSection >= 0 && store.FindEntry(static_cast<unsigned>(iSection), strEntry) >= 0;
-}
-
 }  // namespace
 
 namespace patch {
@@ -55,7 +49,7 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
         // space) is no empty anchor: with both anchors empty the block would replace the module.
         bool bComplete = true;
         for (const char* pszSection : kTaskSections) {
-            if (!HasEntry(ctx.store, pszSection, strKey)) {
+            if (!ctx.store.HasEntry(pszSection, strKey)) {
                 task.m_strLog += "Ошибка: нет записи задания " + strKey + " в разделе [" + pszSection + "]\n";
                 bComplete = false;
             }

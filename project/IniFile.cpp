@@ -183,6 +183,12 @@ long CIniFile::FindSection(const std::string& strSection) const
     return m_sectionIndex.Find(m_aSectionNames, strSection);
 }
 
+bool CIniFile::HasEntry(const std::string& strSection, const std::string& strEntry) const
+{
+    const long iSection = FindSection(strSection);
+    return iSection >= 0 && FindEntry(static_cast<unsigned>(iSection), strEntry) >= 0;
+}
+
 long CIniFile::FindEntry(unsigned iSection, const std::string& strEntry) const
 {
     if (iSection >= m_aEntryIndexes.size())

@@ -49,6 +49,8 @@ public:
     // Index of the first matching section / entry, -1 when none (or the section index is out of range).
     long FindSection(const std::string& strSection) const;
     long FindEntry(unsigned iSection, const std::string& strEntry) const;
+    // True when the section exists and holds the entry (even with an empty value).
+    bool HasEntry(const std::string& strSection, const std::string& strEntry) const;
     // Appends a section without a duplicate check; returns its index.
     unsigned AddSection(const std::string& strSection);
 

@@ -57,8 +57,7 @@ const char* const kTimeoutKey = "n_timeout";
 // The stored n_timeout: strValue when the file has the line (then true), else nothing (false).
 bool StoredTimeout(const CIniFile& store, std::string& strValue)
 {
-    const long iValues = store.FindSection(kValues);
-    if (iValues < 0 || store.FindEntry(static_cast<unsigned>(iValues), kTimeoutKey) < 0)
+    if (!store.HasEntry(kValues, kTimeoutKey))
         return false;
     strValue = store.GetString(kValues, kTimeoutKey, std::string());
     return true;
@@ -223,18 +222,14 @@ void SaveProject(ProjectSettings& settings, CIniFile& store, const CListCtrlStyl
     } else if (settings.n_timeout != 0) {
         store.SetInt(kValues, kTimeoutKey, settings.n_timeout);
     }
-    const long iValues = store.FindSection(kValues);
-    auto HasEntry = [&](const char* pszKey) {
-        return iValues >= 0 && store.FindEntry(static_cast<unsigned>(iValues), pszKey) >= 0;
-    };
     for (std::string* pText : {&settings.c_report, &settings.c_uc})
         *pText = Trim(*pText);
-    if (!settings.c_report.empty() || HasEntry("c_report"))
+    if (!settings.c_report.empty() || store.HasEntry(kValues, "c_report"))
         store.SetString(kValues, "c_report", settings.c_report, true);
-    if (!settings.c_uc.empty() || HasEntry("c_uc"))
+    if (!settings.c_uc.empty() || store.HasEntry(kValues, "c_uc"))
         store.SetString(kValues, "c_uc", settings.c_uc, true);
     // A value that is neither 0 nor 1 stays as the user wrote it, for them to mend.
-    if (settings.b_terminate == 1 || (settings.b_terminate == 0 && HasEntry("b_terminate")))
+    if (settings.b_terminate == 1 || (settings.b_terminate == 0 && store.HasEntry(kValues, "b_terminate")))
         store.SetInt(kValues, "b_terminate", settings.b_terminate);
 
     // Keyed by the row's task number in its plain decimal form, whatever form the "file" key has.

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "C:\\Bases\\Trade", "C:\\Bases\\Trade"},
         ParseCase{"file=C:\\Bases\\Trade\\", kFile, "/F\"" + platform::SystemPathForm("C:\\Bases\\Trade") + "\"",
                   "C:\\Bases\\Trade", "C:\\Bases\\Trade"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ParseCase>& param) { return "case" + std::to_string(param.index); });
 
 struct RefusedCase {
     std::string strSetting;

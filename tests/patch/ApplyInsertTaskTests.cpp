@@ -626,8 +626,9 @@ TEST_P(Planted, IsNeverWrittenThroughNorWaitedOn)
         EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal);
         EXPECT_EQ(ReadModule(kLoadCopyName), strModule);
         EXPECT_FALSE(InDump(kModuleName + "1"));
-        if (bThere)
+        if (bThere) {
             EXPECT_TRUE(S_ISREG(planted.st_mode) && planted.st_nlink == 1) << "the load copy is not a file of its own";
+        }
         return;
     }
     EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
@@ -636,8 +637,9 @@ TEST_P(Planted, IsNeverWrittenThroughNorWaitedOn)
     // The load copy is made before any name moves: whichever file cannot be made, nothing changed.
     EXPECT_EQ(strModule, strOriginal);
     EXPECT_FALSE(InDump(kModuleName + "0"));
-    if (c.strPlanted != kModuleName + "1")
+    if (c.strPlanted != kModuleName + "1") {
         EXPECT_FALSE(InDump(kModuleName + "1"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Planted, ::testing::ValuesIn(kPlantedCases), patchtest::CaseName());

@@ -749,3 +749,17 @@ TEST(IniManyEntries, ALoadedProjectFindsEveryTaskInEveryFormOfItsName)
 }
 
 }  // namespace
+
+// An entry is there or not whatever its value: an empty value is an entry, a missing section none.
+TEST(IniHasEntry, TellsAnAbsentEntryFromAnEmptyOne)
+{
+    CIniFile ini;
+    ini.SetString("str1", "1", "", true);
+    ini.SetString("str1", "2", "Процедура А()", true);
+    EXPECT_TRUE(ini.HasEntry("str1", "1"));
+    EXPECT_TRUE(ini.HasEntry("STR1", "2"));
+    EXPECT_FALSE(ini.HasEntry("str1", "3"));
+    EXPECT_FALSE(ini.HasEntry("str2", "1"));
+    ini.DeleteEntry("str1", "1");
+    EXPECT_FALSE(ini.HasEntry("str1", "1"));
+}
