@@ -27,9 +27,16 @@ bool IsBareName(const std::string& strName)
 
 bool HasBackupOfThisRun(const InsertTask& task, const std::string& strModule)
 {
-    return task.m_bKeepFirstBackup &&
-           std::find(task.m_aBackedUp.begin(), task.m_aBackedUp.end(), strModule) != task.m_aBackedUp.end() &&
+    return task.m_pBackedUp != nullptr &&
+           std::find(task.m_pBackedUp->begin(), task.m_pBackedUp->end(), strModule) != task.m_pBackedUp->end() &&
            platform::GetFileKind(strModule + "0") == platform::FileKind::Regular;
+}
+
+// A name of the current directory as a whole path.
+std::string InFolder(const std::string& strFolder, const std::string& strName)
+{
+    const char chLast = strFolder.empty() ? '\\' : strFolder.back();
+    return chLast == '\\' || chLast == '/' ? strFolder + strName : strFolder + "\\" + strName;
 }
 
 std::string FormatWithTwoTexts(const char* pszFormat, const std::string& strFirst, const std::string& strSecond)
@@ -84,10 +91,12 @@ bool HoldsMarkedBlock(const std::string& strCombined, const std::string& strHash
 
 using Reporter = std::function<void(unsigned nIcon, const std::string& strMessage)>;
 
-// The steps from opening the module to the load copy. Every outcome returns to the caller, which
-// ends the operation the same way on every path.
-void PatchModule(InsertTask& task, const std::string& strNorm1, const std::string& strNorm2,
-                 const std::string& strDate, bool bInDumpDir, const Reporter& report)
+// The steps from opening the module to the staging of its change in batch. True when a change was
+// staged (task.m_staged tells its steps); every other outcome is reported and returns false. Either
+// way the caller ends the task the same way on every path.
+bool PatchModule(InsertTask& task, const std::string& strNorm1, const std::string& strNorm2,
+                 const std::string& strDate, bool bInDumpDir, platform::CReplacementBatch& batch,
+                 const Reporter& report)
 {
     const std::string& strModule = task.m_strFile;
     CModuleText text;
@@ -96,7 +105,7 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     if (!bInDumpDir || !IsBareName(strModule) || platform::GetFileKind(strModule) != platform::FileKind::Regular ||
         !text.Read(strModule)) {
         report(MsgIconError, "Ошибка открытия файла:\n" + strModule);
-        return;
+        return false;
     }
 
     std::optional<CComparisonText> combined;
@@ -109,7 +118,7 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
             report(MsgIconInformation, kHashFoundPrefix + task.m_strHash);
             task.m_strStatus = kStatusDone;
             task.m_bHashFound = true;
-            return;
+            return false;
         }
         report(MsgIconInformation, "Найден хэш " + task.m_strHash + ", но не перед блоком задания: вставка выполняется");
     }
@@ -118,7 +127,7 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         const std::size_t nAt = combined->Find(strNorm1);
         if (nAt == std::string::npos) {
             report(MsgIconError, "Ошибка: не найдена строка 1");
-            return;
+            return false;
         }
         nLine1 = combined->LineMarksBefore(nAt) + CountLineMarks(strNorm1) + 1;
     }
@@ -127,7 +136,7 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         const std::size_t nAt = combined->Find(strNorm2);
         if (nAt == std::string::npos) {
             report(MsgIconError, "Ошибка: не найдена строка 2");
-            return;
+            return false;
         }
         nLine2 = combined->LineMarksBefore(nAt) + 1;
     }
@@ -143,7 +152,7 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
                           "Ошибка: нельзя вставить после строки %d и перед строкой %d",
                           static_cast<int>(nLine1), static_cast<int>(nLine2));
             report(MsgIconError, szMessage);
-            return;
+            return false;
         }
     } else {
         nLine1 = 0;
@@ -153,32 +162,44 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     // The comparison form has served: its memory goes before the new text is written.
     combined.reset();
 
-    const std::string strNewText = strModule + "1";
-    const std::string strLoadCopy = LoadCopyName(strModule);
-    const std::string strBackup = strModule + "0";
-    const bool bKeepBackup = HasBackupOfThisRun(task, strModule);
+    const std::string strHere = platform::GetCurrentDirectory();
+    StagedChange& change = task.m_staged;
+    change = StagedChange();
+    change.strModule = strModule;
+    change.strNewText = strModule + "1";
+    change.strLoadCopy = LoadCopyName(strModule);
+    change.strBackup = strModule + "0";
+    change.strModulePath = InFolder(strHere, change.strModule);
+    change.strNewTextPath = InFolder(strHere, change.strNewText);
+    change.strLoadCopyPath = InFolder(strHere, change.strLoadCopy);
+    change.strBackupPath = InFolder(strHere, change.strBackup);
+    change.bKeepBackup = HasBackupOfThisRun(task, strModule);
     CModuleWriter writer(text);
-    if (!writer.Create(strNewText)) {
-        report(MsgIconError, "Ошибка создания файла\n" + strNewText);
-        return;
+    if (strHere.empty() || !writer.Create(change.strNewTextPath)) {
+        report(MsgIconError, "Ошибка создания файла\n" + change.strNewText);
+        return false;
     }
     // The new text and its load copy are written together from the bytes in memory; nothing goes to
-    // disk until both are whole, then both go to disk, and only then do names move, in this order:
-    // the module to its backup copy's name (the module as it was keeps a name throughout), the load
-    // copy, the new text to the module's name. So a module that holds its new text always has the
-    // load copy of it: a kill between two steps never leaves a module that the next run finds
-    // patched with no load copy to load.
-    platform::CReplacementBatch batch;
-    const std::size_t nBackupStep = 0;
-    if (!bKeepBackup)
-        batch.StageMove(strModule, strBackup, false);
-    const std::size_t nLoadStep = batch.Steps();
-    std::FILE* pLoadCopy = batch.Stage(strLoadCopy, platform::NameRule::OwnEntry, strModule);
+    // disk until the batch is committed, then every file of the batch goes to disk, and only then do
+    // names move, in this order: the module to its backup copy's name (the module as it was keeps a
+    // name throughout), the load copy, the new text to the module's name. So a module that holds
+    // its new text always has the load copy of it: a kill between two steps never leaves a module
+    // that the next run finds patched with no load copy to load.
+    change.nFirstStep = batch.Steps();
+    const auto giveUp = [&batch, &change] {
+        // What this task staged goes; the steps of other tasks before it stay.
+        batch.Truncate(change.nFirstStep);
+        platform::DeleteFile(change.strNewTextPath);
+    };
+    if (!change.bKeepBackup)
+        batch.StageMove(change.strModulePath, change.strBackupPath, false);
+    change.nLoadStep = batch.Steps();
+    std::FILE* pLoadCopy = batch.Stage(change.strLoadCopyPath, platform::NameRule::OwnEntry, change.strModulePath);
     if (pLoadCopy == nullptr) {
         writer.Close();
-        platform::DeleteFile(strNewText);
-        report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
-        return;
+        giveUp();
+        report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", change.strLoadCopy));
+        return false;
     }
     writer.CopyTo(pLoadCopy);
     std::size_t nPos = 0;
@@ -198,52 +219,57 @@ void PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
         }
     }
     // A new text that could not be written whole must never take the module's place.
-    if (!writer.Close()) {
-        platform::DeleteFile(strNewText);
-        report(MsgIconError, "Ошибка создания файла\n" + strNewText);
-        return;
-    }
-    if (writer.CopyFailed()) {
-        platform::DeleteFile(strNewText);
-        report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
-        return;
+    const bool bWritten = writer.Close();
+    if (!bWritten || writer.CopyFailed()) {
+        giveUp();
+        report(MsgIconError, bWritten ? FormatWithText("Ошибка создания копии файла:\n%s\n", change.strLoadCopy)
+                                      : "Ошибка создания файла\n" + change.strNewText);
+        return false;
     }
     platform::Sleep(100);
-    const std::size_t nModuleStep = batch.Steps();
-    batch.StageMove(strNewText, strModule, true);
+    change.nModuleStep = batch.Steps();
+    batch.StageMove(change.strNewTextPath, change.strModulePath, true);
     platform::Sleep(100);
     platform::Sleep(100);
+    return true;
+}
 
-    if (!batch.Commit(!task.m_bFolderSyncByJob)) {
-        const std::size_t nFailed = batch.Failed();
-        const std::size_t nDone = batch.Done();
-        if (nFailed == nModuleStep && nDone < nModuleStep)
-            report(MsgIconError, "Ошибка создания файла\n" + strNewText);  // not on disk
-        else if (nFailed == nModuleStep)
-            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strNewText));
-        else if (nFailed == nLoadStep)
-            report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", strLoadCopy));
-        else
-            report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", strModule));
-        platform::DeleteFile(strNewText);
-        if (!bKeepBackup && nDone > nBackupStep && !platform::MoveFile(strBackup, strModule)) {
-            // The module is then only under the backup copy's name; that it could not be put back
-            // is a fault of its own, told with both names.
-            report(MsgIconError,
-                   FormatWithTwoTexts("Ошибка: нельзя переименовать файл\n%s\nв\n%s", strBackup, strModule));
-        }
-        if (nDone > nLoadStep) {
-            // The load copy of a change that did not happen goes: a module put back from its backup
-            // copy has none, as after a rollback; one that keeps the job's earlier text gets the
-            // copy of that text again.
-            if (!bKeepBackup || !platform::WriteFileReplacing(strLoadCopy, text.Bytes(), platform::NameRule::OwnEntry))
-                platform::DeleteFile(strLoadCopy);
-        }
-        return;
+// After the commit of the batch that holds the change: true when the change is in place. Otherwise
+// the failure is reported and what was done of the change is undone; a change whose steps never
+// came (another file of the batch failed first) is reported as not made.
+bool SettleChange(const StagedChange& change, const platform::CReplacementBatch& batch, const Reporter& report)
+{
+    const std::size_t nDone = batch.Done();
+    if (nDone > change.nModuleStep)
+        return true;
+    const std::size_t nFailed = batch.Failed();
+    if (nFailed < change.nFirstStep || nFailed > change.nModuleStep)
+        report(MsgIconError, "Ошибка: вставка не сохранена, не удалось сохранить другой файл задания\n" + change.strModule);
+    else if (nFailed == change.nModuleStep && nDone < change.nModuleStep)
+        report(MsgIconError, "Ошибка создания файла\n" + change.strNewText);  // not on disk
+    else if (nFailed == change.nModuleStep)
+        report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", change.strNewText));
+    else if (nFailed == change.nLoadStep)
+        report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", change.strLoadCopy));
+    else
+        report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", change.strModule));
+    platform::DeleteFile(change.strNewTextPath);
+    if (!change.bKeepBackup && nDone > change.nFirstStep &&
+        !platform::MoveFile(change.strBackupPath, change.strModulePath)) {
+        // The module is then only under the backup copy's name; that it could not be put back is a
+        // fault of its own, told with both names.
+        report(MsgIconError,
+               FormatWithTwoTexts("Ошибка: нельзя переименовать файл\n%s\nв\n%s", change.strBackup, change.strModule));
     }
-    if (!bKeepBackup && task.m_bKeepFirstBackup)
-        task.m_aBackedUp.push_back(strModule);
-    task.m_strStatus = kStatusDone;
+    if (nDone > change.nLoadStep) {
+        // The load copy of a change that did not happen goes: a module put back from its backup copy
+        // has none, as after a rollback; one that keeps the job's earlier text (its own rename is
+        // what failed, so it is that text still) gets the copy of that text again.
+        if (!change.bKeepBackup ||
+            !platform::CopyFileReplacing(change.strModulePath, change.strLoadCopyPath, platform::NameRule::OwnEntry))
+            platform::DeleteFile(change.strLoadCopyPath);
+    }
+    return false;
 }
 
 }  // namespace
@@ -259,13 +285,34 @@ std::string LoadCopyName(const std::string& strModule)
     return strUpper + "_LOAD";
 }
 
-void InsertTask::ApplyInsertTask(IUiServices& ui)
+namespace {
+
+Reporter TaskReporter(InsertTask& task, IUiServices& ui)
+{
+    return [&task, &ui](unsigned nIcon, const std::string& strMessage) {
+        if (task.m_bHidden)
+            task.m_strLog += strMessage + "\n";
+        else
+            ui.MessageBox(strMessage, nIcon);
+    };
+}
+
+void EndTask(InsertTask& task)
+{
+    task.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - task.m_tStart);
+    if (task.m_bHidden)
+        task.m_strLog += "Завершено (" + task.m_strElapsed + "), статус: " + task.m_strStatus + "\n";
+}
+
+}  // namespace
+
+bool InsertTask::StageInsertTask(IUiServices& ui, platform::CReplacementBatch& batch)
 {
     // The dump folder must be current: a relative module name resolves there, and a module of the
     // same name elsewhere (in the start directory) must never be patched in its place.
     const bool bInDumpDir = platform::SetCurrentDirectory(m_strDumpDir);
-    const std::int64_t tStart = platform::CalendarSeconds();
-    const std::string strDate = platform::FormatLocalTime(tStart, "%B %d, %Y");
+    m_tStart = platform::CalendarSeconds();
+    const std::string strDate = platform::FormatLocalTime(m_tStart, "%B %d, %Y");
     CWaitCursor waitCursor(ui);
 
     const std::string strNorm1 = NormalizeText(m_strSearch1);
@@ -277,16 +324,29 @@ void InsertTask::ApplyInsertTask(IUiServices& ui)
     m_strStatus = kStatusFailed;
     m_bHashFound = false;
 
-    const Reporter report = [this, &ui](unsigned nIcon, const std::string& strMessage) {
-        if (m_bHidden)
-            m_strLog += strMessage + "\n";
-        else
-            ui.MessageBox(strMessage, nIcon);
-    };
-    PatchModule(*this, strNorm1, strNorm2, strDate, bInDumpDir, report);
-
-    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
-    if (m_bHidden)
-        m_strLog += "Завершено (" + m_strElapsed + "), статус: " + m_strStatus + "\n";
+    const bool bStaged = PatchModule(*this, strNorm1, strNorm2, strDate, bInDumpDir, batch, TaskReporter(*this, ui));
     platform::SetCurrentDirectory(m_strStartDir);
+    if (!bStaged)
+        EndTask(*this);
+    return bStaged;
+}
+
+void InsertTask::EndStagedTask(IUiServices& ui, const platform::CReplacementBatch& batch)
+{
+    if (SettleChange(m_staged, batch, TaskReporter(*this, ui))) {
+        if (!m_staged.bKeepBackup && m_pBackedUp != nullptr)
+            m_pBackedUp->push_back(m_staged.strModule);
+        m_strStatus = kStatusDone;
+    }
+    EndTask(*this);
+}
+
+void InsertTask::ApplyInsertTask(IUiServices& ui)
+{
+    platform::CReplacementBatch batch;
+    if (StageInsertTask(ui, batch)) {
+        CWaitCursor waitCursor(ui);
+        batch.Commit();
+        EndStagedTask(ui, batch);
+    }
 }

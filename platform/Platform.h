@@ -128,6 +128,8 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, Nam
 //    a new name (a backup copy); they replace a file of the new name as an entry (POSIX rename;
 //    Win32 MoveFileExW with replace and write-through). A move's source is synced first when asked.
 //  - Staging a target that is staged already replaces what was staged for it.
+//  - Names are taken as they stand when staged: a relative name resolves in the current directory
+//    of that moment, whatever the current directory is at the commit.
 // For the test seam of Faults.h: Stage counts as Create and its writes as Write; Commit counts, for
 // each staged file and each synced move in turn, Sync and Close (Sync alone for a move), then each
 // step's Rename, in the order staged. The folders' syncs are not counted: a folder that cannot be
@@ -151,6 +153,9 @@ public:
     void Unstage(const std::string& strTarget);
     // strFrom takes the name strTo at the commit, synced first when bSync.
     void StageMove(const std::string& strFrom, const std::string& strTo, bool bSync);
+    // Forgets every step from the nSteps-th on (a caller that gave up part way through staging
+    // goes back to Steps() as it was), removing their temporary files.
+    void Truncate(std::size_t nSteps);
 
     // bSyncFolders false leaves the folders to the caller (SyncFolder), for a caller that commits
     // many batches in one folder.

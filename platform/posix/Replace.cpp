@@ -30,6 +30,50 @@ bool SyncPath(const std::string& strNativePath, int nFlags)
     return close(nFd) == 0 && bSynced;
 }
 
+// A staged name keeps the folder it was given in when the current directory changes before the
+// commit: a relative name is made absolute at once. When the system cannot tell the current
+// directory the name stays as given.
+std::string Anchored(const std::string& strNative)
+{
+    if (!strNative.empty() && strNative[0] == '/')
+        return strNative;
+    std::string strBuffer(512, '\0');
+    while (getcwd(&strBuffer[0], strBuffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return strNative;
+        strBuffer.assign(strBuffer.size() * 2, '\0');
+    }
+    strBuffer.resize(strBuffer.find('\0'));
+    return (strBuffer == "/" ? strBuffer : strBuffer + "/") + strNative;
+}
+
+// Starts putting a written file on disk without waiting for it; only a sync tells that it is there.
+// Linux alone can be asked; elsewhere the sync does it all.
+void StartWriteback(std::FILE* pFile)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (faults::SyncsEnabled() && std::fflush(pFile) == 0)
+        sync_file_range(fileno(pFile), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    static_cast<void>(pFile);
+#endif
+}
+
+void StartWriteback(const std::string& strNativePath)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (!faults::SyncsEnabled())
+        return;
+    const int nFd = open(strNativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (nFd >= 0) {
+        sync_file_range(nFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        close(nFd);
+    }
+#else
+    static_cast<void>(strNativePath);
+#endif
+}
+
 std::string DirectoryOf(const std::string& strNativePath)
 {
     const std::size_t nSlash = strNativePath.find_last_of('/');
@@ -90,25 +134,34 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // Removes the temporary files of a target that a killed replacement left: a regular file of such a
 // name (of this user; any for root) whose lock nobody holds. A live replacement holds its lock from
 // the moment it has checked its file until the file has the target's name, so it is never taken for
-// a stale one. A link of such a name is not the program's and stays.
+// a stale one. A link of such a name is not the program's and stays. The names are looked up in
+// the target's folder, opened once, so that a long path is not walked for each of them; a folder
+// that cannot be opened keeps what it holds.
 void RemoveStaleTemporaries(const std::string& strTarget)
 {
+    const int nFolder = open(DirectoryOf(strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFolder < 0)
+        return;
+    const std::size_t nSlash = strTarget.find_last_of('/');
+    const std::string strBase = nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1);
     const uid_t nUser = geteuid();
     for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
-        const std::string strName = TemporaryName(strTarget, nTry);
+        const std::string strName = TemporaryName(strBase, nTry);
         struct stat entry {};
-        if (lstat(strName.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || (nUser != 0 && entry.st_uid != nUser))
+        if (fstatat(nFolder, strName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
+            (nUser != 0 && entry.st_uid != nUser))
             continue;
-        const int nFd = open(strName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        const int nFd = openat(nFolder, strName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (nFd < 0)
             continue;
         struct stat opened {};
         // Removed only while its lock is held here and the name still names the file locked.
-        if (flock(nFd, LOCK_EX | LOCK_NB) == 0 && fstat(nFd, &opened) == 0 && lstat(strName.c_str(), &entry) == 0 &&
-            SameFile(opened, entry))
-            unlink(strName.c_str());
+        if (flock(nFd, LOCK_EX | LOCK_NB) == 0 && fstat(nFd, &opened) == 0 &&
+            fstatat(nFolder, strName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, entry))
+            unlinkat(nFolder, strName.c_str(), 0);
         close(nFd);
     }
+    close(nFolder);
 }
 
 // One replacement: the temporary file beside the target, open for writing until Commit gives it the
@@ -133,7 +186,7 @@ public:
     // pSource: the source of a copy, whose permissions a copy takes where the target's are not kept.
     bool Begin(const std::string& strTarget, NameRule rule, const struct stat* pSource)
     {
-        m_strTarget = NativePath(strTarget);
+        m_strTarget = Anchored(NativePath(strTarget));
         if (rule == NameRule::FollowLinks && !FollowLinks(m_strTarget))
             return false;
         struct stat status {};
@@ -375,12 +428,18 @@ void CReplacementBatch::Unstage(const std::string& strTarget)
                    m_aSteps.end());
 }
 
+void CReplacementBatch::Truncate(std::size_t nSteps)
+{
+    if (nSteps < m_aSteps.size())
+        m_aSteps.resize(nSteps);
+}
+
 void CReplacementBatch::StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
 {
     auto pStep = std::make_unique<Step>();
     pStep->strTarget = strTo;
-    pStep->strNativeTarget = NativePath(strTo);
-    pStep->strNativeFrom = NativePath(strFrom);
+    pStep->strNativeTarget = Anchored(NativePath(strTo));
+    pStep->strNativeFrom = Anchored(NativePath(strFrom));
     pStep->bSync = bSync;
     m_aSteps.push_back(std::move(pStep));
 }
@@ -396,6 +455,14 @@ bool CReplacementBatch::Commit(bool bSyncFolders)
             pStep->pReplacement.reset();
         return false;
     };
+    // Every file's writing starts before the first sync waits, so that the disk takes them together
+    // and each sync finds its data written or on its way.
+    for (const std::unique_ptr<Step>& pStep : m_aSteps) {
+        if (pStep->pReplacement)
+            StartWriteback(pStep->pReplacement->File());
+        else if (pStep->bSync)
+            StartWriteback(pStep->strNativeFrom);
+    }
     for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
         Step& step = *m_aSteps[i];
         if (step.pReplacement) {

@@ -420,6 +420,12 @@ void CReplacementBatch::Unstage(const std::string& strTarget)
                    m_aSteps.end());
 }
 
+void CReplacementBatch::Truncate(std::size_t nSteps)
+{
+    if (nSteps < m_aSteps.size())
+        m_aSteps.resize(nSteps);
+}
+
 void CReplacementBatch::StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
 {
     auto pStep = std::make_unique<Step>();
