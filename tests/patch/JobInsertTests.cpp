@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "patch/Fingerprint.h"
+#include "patch/InsertTask.h"
+#include "platform/Codepage.h"
+#include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "tests/patch/PatchFixture.h"
 
@@ -253,5 +262,175 @@ TEST_F(JobInsert, ButtonAsksAndShowsLogOnYes)
     EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgYesNo | MsgIconInformation));
     EXPECT_EQ(Utf8(StatusCell(0)), Utf8("успех"));
 }
+
+
+// The tasks of job 2 share batches, each committed before a task on a file a waiting change touches,
+// and when it holds as many tasks as a batch takes: across several batches every task is applied as
+// if alone, a later task on a module builds on the earlier one, and the log and the list tell the
+// tasks in their order.
+TEST_F(JobInsert, ManyTasksAreAppliedAcrossBatchesInTheirOrder)
+{
+    const int nTasks = 150;
+    auto moduleOf = [](int nTask) {
+        char szName[16];
+        std::snprintf(szName, sizeof szName, "М%03d.txt", nTask == 3 ? 1 : nTask);
+        return nTask == 30 ? std::string("Нет.txt") : std::string(szName);
+    };
+    const std::string strOriginal = DesignerModule(kModule);
+    for (int nTask = 1; nTask <= nTasks; ++nTask) {
+        if (nTask != 30 && nTask != 3)
+            WriteModule(moduleOf(nTask), strOriginal);
+        AddTask(nTask, moduleOf(nTask), "Процедура А()", "Код" + std::to_string(nTask) + "();", "", true);
+    }
+    m_dlg.LoadTaskList();
+#ifndef _WIN32
+    // A batch holds two files open for each task that waits in it: a job of more tasks than a batch
+    // takes runs within a limit of files that all of them at once would pass.
+    struct rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+#endif
+    const std::string strLog = RunInPipeline();
+#ifndef _WIN32
+    setrlimit(RLIMIT_NOFILE, &before);
+#endif
+
+    EXPECT_FALSE(m_dlg.m_bJobOk) << "the task on a missing module failed";
+    std::size_t nAt = 0;
+    for (int nTask = 1; nTask <= nTasks; ++nTask) {
+        const std::string strModule = moduleOf(nTask);
+        EXPECT_EQ(Utf8(StatusCell(nTask - 1)), Utf8(nTask == 30 ? "ошибка" : "успех")) << nTask;
+        const std::size_t nHeader = strLog.find("\r\n" + strModule + "\r\n", nAt);
+        ASSERT_NE(nHeader, std::string::npos) << "the log tells task " << nTask << " after the one before";
+        nAt = nHeader + 1;
+        if (nTask == 30)
+            continue;
+        const std::string strText = ReadModule(strModule);
+        EXPECT_NE(strText.find(platform::Cp1251ToUtf8("Код" + std::to_string(nTask) + "();")), std::string::npos)
+            << nTask;
+        EXPECT_EQ(ReadModule(strModule + "0"), strOriginal) << "the backup copy is the module before the job";
+        EXPECT_EQ(ReadModule(LoadCopyName(strModule)), strText) << nTask;
+        EXPECT_FALSE(InDump(strModule + "1")) << nTask;
+    }
+    EXPECT_NE(ReadModule("М001.txt").find(platform::Cp1251ToUtf8("Код1();")), std::string::npos)
+        << "the later task on a module keeps the earlier one's block";
+    EXPECT_NE(strLog.find(AsLogBytes("Нет.txt\nОшибка открытия файла:\nНет.txt\n")), std::string::npos);
+    for (const std::string& strName : platform::FindFiles(DumpFile("*")))
+        EXPECT_EQ(strName.find(".tmp"), std::string::npos) << strName;
+}
+
+// A failure inside a batch of three tasks on three modules. Every file of the batch goes to disk
+// before the first name moves, so a sync that fails leaves every module as it was; a rename that
+// fails leaves the tasks before it done, puts back the one it hit, and the tasks after it never
+// happened. Each task that was not made says why; no new text, load copy of an undone change or
+// temporary file stays.
+struct BatchFailureCase {
+    const char* szName;
+    platform::Operation op;
+    int nCall;
+    bool abApplied[3];
+    const char* apszMessage[3];  // what the log says of each task before its summary line
+};
+
+void PrintTo(const BatchFailureCase& c, std::ostream* pOut)
+{
+    *pOut << c.szName;
+}
+
+const char kNotSaved[] = "Ошибка: вставка не сохранена, не удалось сохранить другой файл задания\n";
+
+// The order of the calls: syncs of А.LOAD, А.txt1, Б.LOAD, Б.txt1, В.LOAD, В.txt1, then the renames
+// А.txt→А.txt0, А.LOAD, А.txt1→А.txt, Б.txt→Б.txt0, Б.LOAD, Б.txt1→Б.txt, and so on.
+const BatchFailureCase kBatchFailureCases[] = {
+    {"FirstSync", platform::Operation::Sync, 1, {false, false, false},
+     {"Ошибка создания копии файла:\nА.LOAD\n\n", "", ""}},
+    {"LastSync", platform::Operation::Sync, 6, {false, false, false}, {"", "", "Ошибка создания файла\nВ.txt1\n"}},
+    {"FirstModuleRename", platform::Operation::Rename, 3, {false, false, false},
+     {"Ошибка: нельзя переименовать файл\nА.txt1\n", "", ""}},
+    {"SecondLoadCopyRename", platform::Operation::Rename, 5, {true, false, false},
+     {"", "Ошибка создания копии файла:\nБ.LOAD\n\n", ""}},
+    {"SecondBackupRename", platform::Operation::Rename, 4, {true, false, false},
+     {"", "Ошибка: нельзя переименовать файл\nБ.txt\n", ""}},
+    {"LastModuleRename", platform::Operation::Rename, 9, {true, true, false},
+     {"", "", "Ошибка: нельзя переименовать файл\nВ.txt1\n"}},
+};
+
+class JobInsertBatchFailure : public JobInsert, public ::testing::WithParamInterface<BatchFailureCase> {};
+
+TEST_P(JobInsertBatchFailure, TasksBeforeTheFailureStayDoneAndNoneAfterIt)
+{
+    const BatchFailureCase& c = GetParam();
+    const char* const apszModules[] = {"А.txt", "Б.txt", "В.txt"};
+    const std::string strOriginal = DesignerModule(kModule);
+    for (int i = 0; i < 3; ++i) {
+        WriteModule(apszModules[i], strOriginal);
+        AddTask(i + 1, apszModules[i], "Процедура А()", "Код();", "", true);
+    }
+    m_dlg.LoadTaskList();
+    platform::faults::Reset();
+    platform::faults::FailNthCall(c.op, c.nCall);
+    const std::string strLog = RunInPipeline();
+    EXPECT_TRUE(platform::faults::Fired());
+    platform::faults::Reset();
+
+    EXPECT_FALSE(m_dlg.m_bJobOk);
+    std::string strExpected = "Задание не выполнено:\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string strModule = apszModules[i];
+        const std::string strLoadCopy = LoadCopyName(strModule);
+        const std::string strMessage = c.abApplied[i] || *c.apszMessage[i] != '\0'
+                                           ? c.apszMessage[i]
+                                           : kNotSaved + strModule + "\n";
+        strExpected += "\n" + strModule + "\n" + strMessage + "Завершено (<elapsed>), статус: " +
+                       (c.abApplied[i] ? "успех" : "ошибка") + "\n";
+        EXPECT_EQ(Utf8(StatusCell(i)), Utf8(c.abApplied[i] ? "успех" : "ошибка")) << i;
+        if (c.abApplied[i]) {
+            EXPECT_NE(ReadModule(strModule), strOriginal) << i;
+            EXPECT_EQ(ReadModule(strLoadCopy), ReadModule(strModule)) << i;
+            EXPECT_EQ(ReadModule(strModule + "0"), strOriginal) << i;
+        } else {
+            EXPECT_EQ(ReadModule(strModule), strOriginal) << i;
+            EXPECT_FALSE(InDump(strLoadCopy)) << i;
+            EXPECT_FALSE(InDump(strModule + "0")) << i;
+        }
+        EXPECT_FALSE(InDump(strModule + "1")) << i;
+    }
+    EXPECT_EQ(Utf8(MaskShortElapsed(strLog)), Utf8(AsLogBytes(strExpected)));
+    for (const std::string& strName : platform::FindFiles(DumpFile("*")))
+        EXPECT_EQ(strName.find(".tmp"), std::string::npos) << strName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobInsertBatchFailure, ::testing::ValuesIn(kBatchFailureCases),
+                         patchtest::CaseName());
+
+#ifndef _WIN32
+// Two modules whose names differ in case only share a load copy name: the second task's change
+// waits for the first one's commit, so that each task's steps are its own. Seen in a sync that
+// fails: the third sync of the job is the first of the second task's batch, and the first task
+// stays done.
+TEST_F(JobInsert, ModulesWhoseLoadCopiesShareANameAreAppliedOneAfterTheOther)
+{
+    const std::string strOriginal = DesignerModule(kModule);
+    WriteModule("Модуль.txt", strOriginal);
+    WriteModule("МОДУЛЬ.TXT", strOriginal);
+    AddTask(1, "Модуль.txt", "Процедура А()", "Первый();", "", true);
+    AddTask(2, "МОДУЛЬ.TXT", "Процедура А()", "Второй();", "", true);
+    m_dlg.LoadTaskList();
+    platform::faults::Reset();
+    platform::faults::FailNthCall(platform::Operation::Sync, 3);
+    RunInPipeline();
+    EXPECT_TRUE(platform::faults::Fired());
+    platform::faults::Reset();
+    EXPECT_EQ(Utf8(StatusCell(0)), Utf8("успех"));
+    EXPECT_EQ(Utf8(StatusCell(1)), Utf8("ошибка"));
+    EXPECT_NE(ReadModule("Модуль.txt").find(platform::Cp1251ToUtf8("Первый();")), std::string::npos);
+    EXPECT_EQ(ReadModule("МОДУЛЬ.LOAD"), ReadModule("Модуль.txt"));
+    EXPECT_EQ(ReadModule("Модуль.txt0"), strOriginal);
+    EXPECT_EQ(ReadModule("МОДУЛЬ.TXT"), strOriginal);
+    EXPECT_FALSE(InDump("МОДУЛЬ.TXT0"));
+}
+#endif
 
 }  // namespace

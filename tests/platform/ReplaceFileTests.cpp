@@ -227,6 +227,59 @@ TEST_F(ReplaceFileTest, EveryFailureOfABatchLeavesEachTargetOldOrNewAndNoTempora
     }
 }
 
+// A caller that gives up part way through staging goes back to where it was: the steps staged
+// since are forgotten and their temporary files go, the earlier steps stay and commit.
+TEST_F(ReplaceFileTest, ATruncatedBatchCommitsOnlyTheStepsBeforeTheMark)
+{
+    WriteBytes(m_dir.File("a.txt"), "old a");
+    WriteBytes(m_dir.File("b.txt"), "old b");
+    WriteBytes(m_dir.File("b.new"), "new b");
+    {
+        platform::CReplacementBatch batch;
+        ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "new a"));
+        const std::size_t nMark = batch.Steps();
+        batch.StageMove(m_dir.File("b.txt"), m_dir.File("b.txt0"), false);
+        ASSERT_TRUE(batch.StageBytes(m_dir.File("c.txt"), "never"));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "a.txt.tmp", "b.new", "b.txt", "c.txt.tmp"}));
+        batch.Truncate(nMark);
+        EXPECT_EQ(batch.Steps(), nMark);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "a.txt.tmp", "b.new", "b.txt"}));
+        batch.Truncate(nMark + 5);  // beyond the end: nothing to forget
+        EXPECT_EQ(batch.Steps(), nMark);
+        ASSERT_TRUE(batch.Commit());
+        EXPECT_EQ(batch.Done(), 1u);
+    }
+    EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "new a");
+    EXPECT_EQ(ReadBytes(m_dir.File("b.txt")), "old b");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.new", "b.txt"}));
+}
+
+// A name is taken as it stands when staged: a relative one resolves in the current directory of
+// that moment, so a commit made after the current directory changed replaces the files staged and
+// creates or moves nothing where the program stands then.
+TEST_F(ReplaceFileTest, RelativeNamesOfABatchKeepTheFolderTheyWereStagedIn)
+{
+    testsupport::CTempDir elsewhere("elsewhere");
+    WriteBytes(m_dir.File("a.txt"), "old a");
+    WriteBytes(m_dir.File("b.new"), "new b");
+    const std::string strStart = platform::GetCurrentDirectory();
+    {
+        platform::CReplacementBatch batch;
+        ASSERT_TRUE(platform::SetCurrentDirectory(m_dir.Path()));
+        ASSERT_TRUE(batch.StageBytes("a.txt", "new a"));
+        batch.StageMove("b.new", "b.txt", true);
+        ASSERT_TRUE(platform::SetCurrentDirectory(elsewhere.Path()));
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_EQ(batch.Done(), 2u);
+        EXPECT_EQ(batch.Target(0), "a.txt") << "the target is told as the caller gave it";
+    }
+    ASSERT_TRUE(platform::SetCurrentDirectory(strStart));
+    EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "new a");
+    EXPECT_EQ(ReadBytes(m_dir.File("b.txt")), "new b");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(platform::FindFiles(elsewhere.File("*")), std::vector<std::string>());
+}
+
 TEST_F(ReplaceFileTest, StaleTemporaryFilesOfTheTargetGo)
 {
     WriteBytes(m_dir.File("1Cv8.1CD"), "infobase");
