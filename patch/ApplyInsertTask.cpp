@@ -32,7 +32,7 @@ bool HasBackupOfThisRun(const InsertTask& task, const std::string& strModule)
            platform::GetFileKind(strModule + "0") == platform::FileKind::Regular;
 }
 
-// A name of the current directory as a whole path.
+// A name in strFolder as a whole path.
 std::string InFolder(const std::string& strFolder, const std::string& strName)
 {
     const char chLast = strFolder.empty() ? '\\' : strFolder.back();
@@ -162,7 +162,11 @@ bool PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     // The comparison form has served: its memory goes before the new text is written.
     combined.reset();
 
-    const std::string strHere = platform::GetCurrentDirectory();
+    // The dump folder, which is current, as a whole path: the names move after the task has left it.
+    // A folder whose name code page 1251 cannot hold (reached through a link) gives no path that
+    // names it, and the task fails before it writes anything.
+    bool bExactHere = false;
+    const std::string strHere = platform::GetCurrentDirectory(bExactHere);
     StagedChange& change = task.m_staged;
     change = StagedChange();
     change.strModule = strModule;
@@ -175,7 +179,7 @@ bool PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     change.strBackupPath = InFolder(strHere, change.strBackup);
     change.bKeepBackup = HasBackupOfThisRun(task, strModule);
     CModuleWriter writer(text);
-    if (strHere.empty() || !writer.Create(change.strNewTextPath)) {
+    if (!bExactHere || !writer.Create(change.strNewTextPath)) {
         report(MsgIconError, "Ошибка создания файла\n" + change.strNewText);
         return false;
     }

@@ -459,6 +459,32 @@ TEST_F(ApplyInsertTask, MissingDumpFolderTouchesNothingElsewhere)
     EXPECT_EQ(Utf8(m_task.m_strLog).find(Utf8("Ошибка открытия файла:\n" + kModuleName + "\n")), 0u);
 }
 
+#ifndef _WIN32
+// A dump folder reached through a link to a folder whose name code page 1251 cannot hold: the names
+// move after the task has left the folder, and no whole path of 1251 names it, so the task fails
+// before it writes anything, and the module stays as dumped.
+TEST_F(ApplyInsertTask, DumpFolderWithoutAWholeNameFailsBeforeWriting)
+{
+    const std::string strTarget = platform::NativePath(Dump()) + "/d\xC3\xBCmp";  // "ü" in UTF-8
+    ASSERT_EQ(mkdir(strTarget.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(strTarget.c_str(), platform::NativePath(DumpFile("link")).c_str()), 0);
+    // The folder the name stands for with "?" in place of the letter 1251 lacks gets nothing.
+    ASSERT_EQ(mkdir(platform::NativePath(DumpFile("d?mp")).c_str(), 0700), 0);
+    testsupport::WriteBytes(DumpFile("d?mp\\" + kModuleName), DesignerModule(kModule));
+    const std::string strOriginal = DesignerModule(kModule);
+    testsupport::WriteBytes(DumpFile("link\\" + kModuleName), strOriginal);
+    m_task.m_strDumpDir = DumpFile("link");
+    SetTask(kModuleName, "ПриЗаписи", "", kCode);
+    Apply();
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+    EXPECT_EQ(Utf8(m_task.m_strLog).find(Utf8("Ошибка создания файла\n" + kModuleName + "1\n")), 0u) << Utf8(m_task.m_strLog);
+    EXPECT_EQ(testsupport::ReadBytes(DumpFile("link\\" + kModuleName)), strOriginal);
+    std::vector<std::string> aNames = platform::FindFiles(DumpFile("link\\*"));
+    EXPECT_EQ(aNames, std::vector<std::string>{kModuleName});
+    EXPECT_EQ(platform::FindFiles(DumpFile("d?mp\\*")), std::vector<std::string>{kModuleName});
+}
+#endif
+
 // ---- failures of the file operations ------------------------------------------------------------
 
 struct FailureCase {
