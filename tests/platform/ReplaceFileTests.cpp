@@ -400,8 +400,9 @@ TEST_F(ReplaceFileTest, ReadOnlyFileIsRefusedAndOtherAttributesAreKept)
     const bool bHiddenHeld = (::GetFileAttributesW(strWide.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
     EXPECT_TRUE(platform::WriteFileReplacing(strName, "new"));
     EXPECT_EQ(ReadBytes(strName), "new");
-    if (bHiddenHeld)
+    if (bHiddenHeld) {
         EXPECT_NE(::GetFileAttributesW(strWide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    }
     ::SetFileAttributesW(strWide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -468,8 +469,9 @@ TEST_F(ReplaceFileTest, TheNewFileKeepsOwnerAndGroup)
     WriteBytes(m_dir.File("p.ini"), "old");
     ASSERT_EQ(chmod(strNative.c_str(), 0640), 0);
     const bool bRoot = geteuid() == 0;
-    if (bRoot)
+    if (bRoot) {
         ASSERT_EQ(chown(strNative.c_str(), 4321, 4322), 0);
+    }
     struct stat before {};
     ASSERT_EQ(stat(strNative.c_str(), &before), 0);
     EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("p.ini"), "new"));
@@ -491,8 +493,9 @@ TEST_F(ReplaceFileTest, ACopyTakesThePermissionsOfItsSource)
     WriteBytes(m_dir.File("1Cv8.1CD"), "infobase");
     ASSERT_EQ(chmod(strSource.c_str(), 0600), 0);
     const bool bRoot = geteuid() == 0;
-    if (bRoot)
+    if (bRoot) {
         ASSERT_EQ(chown(strSource.c_str(), 4321, 4322), 0);
+    }
     WriteBytes(m_dir.File("1Cv8.1CD0"), "an older copy");
     ASSERT_EQ(chmod(platform::NativePath(m_dir.File("1Cv8.1CD0")).c_str(), 0644), 0);
     EXPECT_TRUE(platform::CopyFileReplacing(m_dir.File("1Cv8.1CD"), m_dir.File("1Cv8.1CD0"), platform::NameRule::OwnEntry));

@@ -214,8 +214,9 @@ TEST_F(ListCtrlStyledTest, PaintsSelectedRowInOwnColoursAndKeepsSelection)
         } else {
             EXPECT_EQ(draw.clrText, 0x00ABCDEFu) << "step " << nStep;
         }
-        if (!(bColoured && step.bSelColours))
+        if (!(bColoured && step.bSelColours)) {
             EXPECT_EQ(draw.uItemState, nItemState) << "step " << nStep;
+        }
         EXPECT_EQ((m_view.GetItemState(step.nRow, ListSelected) & ListSelected) != 0, step.bSelectedInView)
             << "step " << nStep;
         ++nStep;
