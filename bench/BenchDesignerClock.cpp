@@ -2,9 +2,10 @@
 //
 // Started by the pipeline with the Designer's command line, in the start directory, it reads the
 // path of the stand-in Designer from "bench-designer-clock.cfg" there, runs it with the same
-// arguments, waits for it, and appends one line to "bench-designer-clock.txt": the nanoseconds the
-// stand-in ran, a space, and its command (the first switch after /Out). Its exit code is the
-// stand-in's.
+// arguments, waits for it, and appends one line to "bench-designer-clock.txt": when the stand-in
+// started and when it ended, in nanoseconds of the steady clock (which every process of the machine
+// shares, so that the pipeline can tell what it did between two Designer runs), and its command
+// (the first switch after /Out), each after a space. Its exit code is the stand-in's.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -30,15 +31,16 @@ int main(int argc, char** argv)
             strSwitch = arguments[i].substr(1);
     }
 
-    const auto tStart = std::chrono::steady_clock::now();
+    using std::chrono::duration_cast;
+    using std::chrono::nanoseconds;
+    const auto nStart = duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     int nExitCode = 1;
     const bool bStarted = platform::RunAndWait(strCommand, &nExitCode);
-    const auto nNanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - tStart).count();
+    const auto nEnd = duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 
     std::string strTimes;
     platform::ReadWholeFile("bench-designer-clock.txt", strTimes);
     platform::WriteWholeFile("bench-designer-clock.txt",
-                             strTimes + std::to_string(nNanoseconds) + " " + (strSwitch.empty() ? "-" : strSwitch) + "\n");
+                             strTimes + std::to_string(nStart) + " " + std::to_string(nEnd) + " " + (strSwitch.empty() ? "-" : strSwitch) + "\n");
     return bStarted ? nExitCode : 1;
 }

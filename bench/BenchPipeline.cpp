@@ -8,15 +8,19 @@
 // Designer is started through bench_designer_clock, which times every start of the stand-in. So:
 //   Designer = the time the stand-in ran (the wrapper's own start counts with it, about 1 ms),
 //   pauses   = what the run with the pauses on took longer outside the Designer,
-//   Zarnell  = the rest: everything Zarnell does itself.
+//   Zarnell  = the rest: everything Zarnell does itself,
+// and Zarnell's part of the run with the pauses off by where it falls: before each Designer
+// command (from the end of the one before, or from the start of the run), and after the last.
 // Then the same with twice the modules, twice the tasks, and modules of twice the size.
 //
 // Usage: bench_pipeline [modules, default 5000] [tasks, default 20] [procedures per module, default 6]
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/MyZarnellDlg.h"
@@ -47,6 +51,9 @@ struct RunFigures {
     double dTotal = 0;
     double dDesigner = 0;
     std::map<std::string, double> designerByCommand;
+    // Zarnell's own time before each Designer command, in the order run, then after the last.
+    std::vector<std::pair<std::string, double>> zarnellBefore;
+    double dZarnellAfter = 0;
 };
 
 struct Figures {
@@ -57,25 +64,37 @@ struct Figures {
     double Zarnell() const { return off.dTotal - off.dDesigner; }
 };
 
-// The times bench_designer_clock wrote, in milliseconds.
-void ReadDesignerTimes(const std::string& strFile, RunFigures& figures)
+// The times bench_designer_clock wrote, in milliseconds; nRunStart and nRunEnd: the run's own start
+// and end on the same clock, in nanoseconds.
+void ReadDesignerTimes(const std::string& strFile, long long nRunStart, long long nRunEnd, RunFigures& figures)
 {
     std::string strTimes;
     platform::ReadWholeFile(strFile, strTimes);
     std::size_t nStart = 0;
+    long long nLastEnd = nRunStart;
     while (nStart < strTimes.size()) {
         std::size_t nEnd = strTimes.find('\n', nStart);
         if (nEnd == std::string::npos)
             nEnd = strTimes.size();
-        const std::string strLine = strTimes.substr(nStart, nEnd - nStart);
-        const std::size_t nSpace = strLine.find(' ');
-        if (nSpace != std::string::npos) {
-            const double dMs = std::atof(strLine.substr(0, nSpace).c_str()) / 1e6;
+        long long nDesignerStart = 0;
+        long long nDesignerEnd = 0;
+        char szCommand[64] = {};
+        if (std::sscanf(strTimes.substr(nStart, nEnd - nStart).c_str(), "%lld %lld %63s", &nDesignerStart,
+                        &nDesignerEnd, szCommand) == 3) {
+            const double dMs = (nDesignerEnd - nDesignerStart) / 1e6;
             figures.dDesigner += dMs;
-            figures.designerByCommand[strLine.substr(nSpace + 1)] += dMs;
+            figures.designerByCommand[szCommand] += dMs;
+            figures.zarnellBefore.emplace_back(szCommand, (nDesignerStart - nLastEnd) / 1e6);
+            nLastEnd = nDesignerEnd;
         }
         nStart = nEnd + 1;
     }
+    figures.dZarnellAfter = (nRunEnd - nLastEnd) / 1e6;
+}
+
+long long SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now().time_since_epoch()).count();
 }
 
 bool Run(const Scenario& scenario, bool bPauses, Figures& figures)
@@ -126,7 +145,9 @@ bool Run(const Scenario& scenario, bool bPauses, Figures& figures)
     platform::faults::SetPausesEnabled(bPauses);
     platform::SetCurrentDirectory(dir.Path());
     RunFigures& run = bPauses ? figures.on : figures.off;
+    const long long nRunStart = SteadyNanoseconds();
     run.dTotal = bench::Time([&dlg] { dlg.RunAll(); });
+    const long long nRunEnd = SteadyNanoseconds();
     platform::SetCurrentDirectory(strStart);
     platform::faults::SetPausesEnabled(false);
 
@@ -136,7 +157,7 @@ bool Run(const Scenario& scenario, bool bPauses, Figures& figures)
         std::fprintf(stderr, "bench_pipeline: the run failed:\n%s\n", platform::Cp1251ToUtf8(strLog).c_str());
         return false;
     }
-    ReadDesignerTimes(dir.File("bench-designer-clock.txt"), run);
+    ReadDesignerTimes(dir.File("bench-designer-clock.txt"), nRunStart, nRunEnd, run);
     return true;
 }
 
@@ -160,6 +181,10 @@ void Print(const Scenario& scenario, const Figures& figures)
     for (const auto& command : figures.on.designerByCommand)
         std::printf(" %s %.2f s", command.first.c_str(), command.second / 1000);
     std::printf("\n");
+    std::printf("  Zarnell by where it falls (pauses off):");
+    for (const auto& before : figures.off.zarnellBefore)
+        std::printf(" before %s %.2f s", before.first.c_str(), before.second / 1000);
+    std::printf(" after the last %.2f s\n", figures.off.dZarnellAfter / 1000);
 }
 
 }  // namespace
