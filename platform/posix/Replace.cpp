@@ -10,6 +10,7 @@
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
+#include "platform/StagedStep.h"
 #include "platform/posix/NativePath.h"
 
 namespace platform {
@@ -372,18 +373,53 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, Nam
     return replacement.Commit();
 }
 
-struct CReplacementBatch::Step {
-    std::string strTarget;                       // the new name, as the caller gave it
-    std::string strNativeTarget;                 // as the system takes it (a link followed)
-    std::unique_ptr<CReplacement> pReplacement;  // a staged file
-    std::string strNativeFrom;                   // a move: its source
-    bool bSync = false;
+namespace staging {
+
+namespace {
+
+class CStagedFile : public CStep {
+public:
+    explicit CStagedFile(std::unique_ptr<CReplacement> pReplacement) : m_pReplacement(std::move(pReplacement)) {}
+
+    std::FILE* File() const override { return m_pReplacement->File(); }
+    void StartWriteback() override { platform::StartWriteback(m_pReplacement->File()); }
+    bool Sync() override { return m_pReplacement->SyncAndClose(); }
+    bool Move() override { return m_pReplacement->Move(); }
+    std::string Folder() const override { return DirectoryOf(m_pReplacement->NativeTarget()); }
+
+private:
+    std::unique_ptr<CReplacement> m_pReplacement;
 };
 
-CReplacementBatch::CReplacementBatch() = default;
-CReplacementBatch::~CReplacementBatch() = default;
+class CStagedMove : public CStep {
+public:
+    CStagedMove(const std::string& strFrom, const std::string& strTo, bool bSync)
+        : m_strFrom(Anchored(NativePath(strFrom))), m_strTo(Anchored(NativePath(strTo))), m_bSync(bSync)
+    {
+    }
 
-std::FILE* CReplacementBatch::Stage(const std::string& strTarget, NameRule rule, const std::string& strPermissionsOf)
+    std::FILE* File() const override { return nullptr; }
+    void StartWriteback() override
+    {
+        if (m_bSync)
+            platform::StartWriteback(m_strFrom);
+    }
+    bool Sync() override { return !m_bSync || (!faults::ShouldFail(Operation::Sync) && SyncPath(m_strFrom, O_RDONLY)); }
+    bool Move() override
+    {
+        return !faults::ShouldFail(Operation::Rename) && rename(m_strFrom.c_str(), m_strTo.c_str()) == 0;
+    }
+    std::string Folder() const override { return DirectoryOf(m_strTo); }
+
+private:
+    const std::string m_strFrom;
+    const std::string m_strTo;
+    const bool m_bSync;
+};
+
+}  // namespace
+
+std::unique_ptr<CStep> StageFile(const std::string& strTarget, NameRule rule, const std::string& strPermissionsOf)
 {
     struct stat source {};
     const bool bSource = !strPermissionsOf.empty() && stat(NativePath(strPermissionsOf).c_str(), &source) == 0 &&
@@ -391,115 +427,21 @@ std::FILE* CReplacementBatch::Stage(const std::string& strTarget, NameRule rule,
     auto pReplacement = std::make_unique<CReplacement>();
     if (!pReplacement->Begin(strTarget, rule, bSource ? &source : nullptr))
         return nullptr;
-    std::FILE* pFile = pReplacement->File();
-    for (const std::unique_ptr<Step>& pStep : m_aSteps) {
-        if (pStep->pReplacement && pStep->strTarget == strTarget) {
-            pStep->pReplacement = std::move(pReplacement);
-            pStep->strNativeTarget = pStep->pReplacement->NativeTarget();
-            return pFile;
-        }
-    }
-    auto pStep = std::make_unique<Step>();
-    pStep->strTarget = strTarget;
-    pStep->strNativeTarget = pReplacement->NativeTarget();
-    pStep->pReplacement = std::move(pReplacement);
-    m_aSteps.push_back(std::move(pStep));
-    return pFile;
+    return std::make_unique<CStagedFile>(std::move(pReplacement));
 }
 
-bool CReplacementBatch::StageBytes(const std::string& strTarget, const std::string& strBytes, NameRule rule)
+std::unique_ptr<CStep> StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
 {
-    std::FILE* pFile = Stage(strTarget, rule);
-    if (pFile == nullptr)
-        return false;
-    if (!strBytes.empty() && !WriteChunk(strBytes, pFile)) {
-        Unstage(strTarget);
-        return false;
-    }
-    return true;
+    return std::make_unique<CStagedMove>(strFrom, strTo, bSync);
 }
 
-void CReplacementBatch::Unstage(const std::string& strTarget)
+void SyncFolders(const std::vector<std::string>& aFolders)
 {
-    m_aSteps.erase(std::remove_if(m_aSteps.begin(), m_aSteps.end(),
-                                  [&strTarget](const std::unique_ptr<Step>& pStep) {
-                                      return pStep->pReplacement && pStep->strTarget == strTarget;
-                                  }),
-                   m_aSteps.end());
+    for (const std::string& strFolder : aFolders)
+        SyncPath(strFolder, O_RDONLY | O_DIRECTORY);
 }
 
-void CReplacementBatch::Truncate(std::size_t nSteps)
-{
-    if (nSteps < m_aSteps.size())
-        m_aSteps.resize(nSteps);
-}
-
-void CReplacementBatch::StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
-{
-    auto pStep = std::make_unique<Step>();
-    pStep->strTarget = strTo;
-    pStep->strNativeTarget = Anchored(NativePath(strTo));
-    pStep->strNativeFrom = Anchored(NativePath(strFrom));
-    pStep->bSync = bSync;
-    m_aSteps.push_back(std::move(pStep));
-}
-
-bool CReplacementBatch::Commit(bool bSyncFolders)
-{
-    m_nDone = 0;
-    m_nFailed = m_aSteps.size();
-    auto fail = [this](std::size_t nStep) {
-        m_nFailed = nStep;
-        // What did not take its name is removed; a move's source is the caller's.
-        for (const std::unique_ptr<Step>& pStep : m_aSteps)
-            pStep->pReplacement.reset();
-        return false;
-    };
-    // Every file's writing starts before the first sync waits, so that the disk takes them together
-    // and each sync finds its data written or on its way.
-    for (const std::unique_ptr<Step>& pStep : m_aSteps) {
-        if (pStep->pReplacement)
-            StartWriteback(pStep->pReplacement->File());
-        else if (pStep->bSync)
-            StartWriteback(pStep->strNativeFrom);
-    }
-    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
-        Step& step = *m_aSteps[i];
-        if (step.pReplacement) {
-            if (!step.pReplacement->SyncAndClose())
-                return fail(i);
-        } else if (step.bSync && (faults::ShouldFail(Operation::Sync) || !SyncPath(step.strNativeFrom, O_RDONLY))) {
-            return fail(i);
-        }
-    }
-    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
-        Step& step = *m_aSteps[i];
-        if (step.pReplacement) {
-            if (!step.pReplacement->Move())
-                return fail(i);
-        } else if (faults::ShouldFail(Operation::Rename) ||
-                   rename(step.strNativeFrom.c_str(), step.strNativeTarget.c_str()) != 0) {
-            return fail(i);
-        }
-        ++m_nDone;
-    }
-    if (bSyncFolders) {
-        std::vector<std::string> aFolders;
-        for (const std::unique_ptr<Step>& pStep : m_aSteps) {
-            const std::string strFolder = DirectoryOf(pStep->strNativeTarget);
-            if (std::find(aFolders.begin(), aFolders.end(), strFolder) == aFolders.end())
-                aFolders.push_back(strFolder);
-        }
-        for (const std::string& strFolder : aFolders)
-            SyncPath(strFolder, O_RDONLY | O_DIRECTORY);
-    }
-    return true;
-}
-
-const std::string& CReplacementBatch::Target(std::size_t nStep) const
-{
-    return m_aSteps[nStep]->strTarget;
-}
+}  // namespace staging
 
 bool SyncFolder(const std::string& strPath)
 {

@@ -12,6 +12,7 @@
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
+#include "platform/StagedStep.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/OwnEntry.h"
 #include "platform/win32/WideText.h"
@@ -364,77 +365,7 @@ bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, Nam
     return replacement.Commit();
 }
 
-struct CReplacementBatch::Step {
-    std::string strTarget;                       // the new name, as the caller gave it
-    std::wstring strWideTarget;                  // full path (a link followed)
-    std::unique_ptr<CReplacement> pReplacement;  // a staged file
-    std::wstring strWideFrom;                    // a move: its source
-    bool bSync = false;
-};
-
-CReplacementBatch::CReplacementBatch() = default;
-CReplacementBatch::~CReplacementBatch() = default;
-
-std::FILE* CReplacementBatch::Stage(const std::string& strTarget, NameRule rule, const std::string& strPermissionsOf)
-{
-    const std::wstring strSource =
-        !strPermissionsOf.empty() && GetFileKind(strPermissionsOf) == FileKind::Regular ? FullPath(Wide(strPermissionsOf))
-                                                                                        : std::wstring();
-    auto pReplacement = std::make_unique<CReplacement>();
-    if (!pReplacement->Begin(strTarget, rule, strSource))
-        return nullptr;
-    std::FILE* pFile = pReplacement->File();
-    for (const std::unique_ptr<Step>& pStep : m_aSteps) {
-        if (pStep->pReplacement && pStep->strTarget == strTarget) {
-            pStep->pReplacement = std::move(pReplacement);
-            pStep->strWideTarget = pStep->pReplacement->Target();
-            return pFile;
-        }
-    }
-    auto pStep = std::make_unique<Step>();
-    pStep->strTarget = strTarget;
-    pStep->strWideTarget = pReplacement->Target();
-    pStep->pReplacement = std::move(pReplacement);
-    m_aSteps.push_back(std::move(pStep));
-    return pFile;
-}
-
-bool CReplacementBatch::StageBytes(const std::string& strTarget, const std::string& strBytes, NameRule rule)
-{
-    std::FILE* pFile = Stage(strTarget, rule);
-    if (pFile == nullptr)
-        return false;
-    if (!strBytes.empty() && !WriteChunk(strBytes, pFile)) {
-        Unstage(strTarget);
-        return false;
-    }
-    return true;
-}
-
-void CReplacementBatch::Unstage(const std::string& strTarget)
-{
-    m_aSteps.erase(std::remove_if(m_aSteps.begin(), m_aSteps.end(),
-                                  [&strTarget](const std::unique_ptr<Step>& pStep) {
-                                      return pStep->pReplacement && pStep->strTarget == strTarget;
-                                  }),
-                   m_aSteps.end());
-}
-
-void CReplacementBatch::Truncate(std::size_t nSteps)
-{
-    if (nSteps < m_aSteps.size())
-        m_aSteps.resize(nSteps);
-}
-
-void CReplacementBatch::StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
-{
-    auto pStep = std::make_unique<Step>();
-    pStep->strTarget = strTo;
-    pStep->strWideTarget = FullPath(Wide(strTo));
-    pStep->strWideFrom = FullPath(Wide(strFrom));
-    pStep->bSync = bSync;
-    m_aSteps.push_back(std::move(pStep));
-}
+namespace staging {
 
 namespace {
 
@@ -447,58 +378,82 @@ bool FlushByName(const std::wstring& strPath)
            (!faults::SyncsEnabled() || ::FlushFileBuffers(file.Get()));
 }
 
+// Windows cannot be asked to start writing a file without waiting for it: each sync does it all.
+// NTFS keeps folder entries in its log, which every move is written through, so no folder is
+// synced either.
+class CStagedFile : public CStep {
+public:
+    explicit CStagedFile(std::unique_ptr<CReplacement> pReplacement) : m_pReplacement(std::move(pReplacement)) {}
+
+    std::FILE* File() const override { return m_pReplacement->File(); }
+    void StartWriteback() override {}
+    bool Sync() override { return m_pReplacement->SyncAndClose(); }
+    bool Move() override { return m_pReplacement->Move(); }
+    std::string Folder() const override { return std::string(); }
+
+private:
+    std::unique_ptr<CReplacement> m_pReplacement;
+};
+
+class CStagedMove : public CStep {
+public:
+    CStagedMove(const std::string& strFrom, const std::string& strTo, bool bSync)
+        : m_strFrom(FullPath(Wide(strFrom))), m_strTo(FullPath(Wide(strTo))), m_bSync(bSync)
+    {
+    }
+
+    std::FILE* File() const override { return nullptr; }
+    void StartWriteback() override {}
+    bool Sync() override
+    {
+        if (!m_bSync)
+            return true;
+        if (faults::ShouldFail(Operation::Sync)) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        return FlushByName(m_strFrom);
+    }
+    bool Move() override
+    {
+        if (faults::ShouldFail(Operation::Rename)) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        // Write-through: the call returns only when the move is on disk, which is what a folder's
+        // sync gives on POSIX.
+        return ::MoveFileExW(m_strFrom.c_str(), m_strTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+               0;
+    }
+    std::string Folder() const override { return std::string(); }
+
+private:
+    const std::wstring m_strFrom;
+    const std::wstring m_strTo;
+    const bool m_bSync;
+};
+
 }  // namespace
 
-bool CReplacementBatch::Commit(bool)
+std::unique_ptr<CStep> StageFile(const std::string& strTarget, NameRule rule, const std::string& strPermissionsOf)
 {
-    m_nDone = 0;
-    m_nFailed = m_aSteps.size();
-    auto fail = [this](std::size_t nStep) {
-        m_nFailed = nStep;
-        // What did not take its name is removed; a move's source is the caller's.
-        for (const std::unique_ptr<Step>& pStep : m_aSteps)
-            pStep->pReplacement.reset();
-        return false;
-    };
-    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
-        Step& step = *m_aSteps[i];
-        if (step.pReplacement) {
-            if (!step.pReplacement->SyncAndClose())
-                return fail(i);
-        } else if (step.bSync) {
-            if (faults::ShouldFail(Operation::Sync)) {
-                ::SetLastError(ERROR_ACCESS_DENIED);
-                return fail(i);
-            }
-            if (!FlushByName(step.strWideFrom))
-                return fail(i);
-        }
-    }
-    for (std::size_t i = 0; i < m_aSteps.size(); ++i) {
-        Step& step = *m_aSteps[i];
-        if (step.pReplacement) {
-            if (!step.pReplacement->Move())
-                return fail(i);
-        } else {
-            if (faults::ShouldFail(Operation::Rename)) {
-                ::SetLastError(ERROR_ACCESS_DENIED);
-                return fail(i);
-            }
-            // Write-through: the call returns only when the move is on disk, which is what a folder's
-            // sync gives on POSIX; NTFS keeps its folders in its log, so there is no folder to sync.
-            if (!::MoveFileExW(step.strWideFrom.c_str(), step.strWideTarget.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                return fail(i);
-        }
-        ++m_nDone;
-    }
-    return true;
+    const std::wstring strSource =
+        !strPermissionsOf.empty() && GetFileKind(strPermissionsOf) == FileKind::Regular ? FullPath(Wide(strPermissionsOf))
+                                                                                        : std::wstring();
+    auto pReplacement = std::make_unique<CReplacement>();
+    if (!pReplacement->Begin(strTarget, rule, strSource))
+        return nullptr;
+    return std::make_unique<CStagedFile>(std::move(pReplacement));
 }
 
-const std::string& CReplacementBatch::Target(std::size_t nStep) const
+std::unique_ptr<CStep> StageMove(const std::string& strFrom, const std::string& strTo, bool bSync)
 {
-    return m_aSteps[nStep]->strTarget;
+    return std::make_unique<CStagedMove>(strFrom, strTo, bSync);
 }
+
+void SyncFolders(const std::vector<std::string>&) {}
+
+}  // namespace staging
 
 // NTFS logs a folder's entries with the moves, which are made with write-through; a folder cannot be
 // flushed as a file is, so there is nothing more to do.
