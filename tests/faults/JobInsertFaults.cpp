@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -202,7 +203,10 @@ public:
         const std::string strLoad = Bytes(Dump("А.LOAD"));
         const bool bBoth = strModule.find(platform::Cp1251ToUtf8("Первый();")) != std::string::npos &&
                            strModule.find(platform::Cp1251ToUtf8("Второй();")) != std::string::npos;
-        outcome.bDone = bBoth && strLoad == strModule && strBackup == strOriginal;
+        // After a killed run the backup copy is of the module as the next run found it, which may
+        // hold the first block already.
+        const bool bBackup = strBackup == strOriginal || (m_bKilledBefore && Stage(strBackup) == 1);
+        outcome.bDone = bBoth && strLoad == strModule && bBackup;
         outcome.bOriginalFound = strModule == strOriginal || strBackup == strOriginal;
         outcome.bReportedSuccess = m_dlg.m_nExitCode == 0;
         const std::string strLog = LogText();
@@ -215,6 +219,49 @@ public:
                 outcome.strBroken);
         return outcome;
     }
+
+    // What a kill at any point must leave. The second task waits for the first one's commit, so the
+    // module is as dumped, with the first block, or with both, or only under its backup copy's name;
+    // a module that holds a block has a load copy of it or of the text that follows it.
+    std::string AfterKill()
+    {
+        m_bKilledBefore = true;
+        std::string strBroken;
+        const std::string strOriginal = DesignerModule(kModules[0].strOriginal);
+        const std::string strModule = Bytes(Dump("А.txt"));
+        const std::string strBackup = Bytes(Dump("А.txt0"));
+        const std::string strLoad = Bytes(Dump("А.LOAD"));
+        const int nModule = Stage(strModule);
+        const int nLoad = Stage(strLoad);
+        Promise(nModule >= 0 || (strModule == kMissing && strBackup == strOriginal),
+                "the module neither as dumped nor patched nor in its backup", strBroken);
+        Promise(strBackup == kMissing || strBackup == strOriginal, "a backup copy cut short", strBroken);
+        Promise(strLoad == kMissing || nLoad > 0, "a load copy cut short", strBroken);
+        Promise(nModule <= 0 || nLoad >= nModule, "a patched module without its load copy", strBroken);
+        return strBroken;
+    }
+
+private:
+    // 0 for the module as dumped, 1 with the first block, 2 with both; -1 for anything else.
+    static int Stage(const std::string& strBytes)
+    {
+        // The kill came in another process: the day is that of the clock around this test's run.
+        const std::int64_t tNow = platform::CalendarSeconds();
+        if (strBytes == DesignerModule(kModules[0].strOriginal))
+            return 0;
+        for (const std::int64_t tDay : {tNow, tNow - 86400}) {
+            const std::string strFirst = MarkerLine("\tПервый();", tDay) + "\tПервый();\r\n";
+            const std::string strSecond = MarkerLine("\tВторой();", tDay) + "\tВторой();\r\n";
+            const std::string strRest = "\t// тело\r\nКонецПроцедуры\r\n";
+            if (strBytes == DesignerModule("Процедура А()\r\n" + strFirst + strRest))
+                return 1;
+            if (strBytes == DesignerModule("Процедура А()\r\n" + strSecond + strFirst + strRest))
+                return 2;
+        }
+        return -1;
+    }
+
+    bool m_bKilledBefore = false;
 };
 
 using JobInsertFaults = testsupport::HeadlessTest;
@@ -227,17 +274,18 @@ using JobInsertFaults = testsupport::HeadlessTest;
 // included. What the kill left must be whole, and the next run (in this process, on the same
 // folders) must do the job and say so; a next run that finds a module only under its backup copy's
 // name fails and puts it back, and the run after that does the job.
-TEST_F(JobInsertFaults, AKillAtAnyPointLeavesEveryFileWholeAndTheNextRunDoesTheJob)
+template <class Run>
+void KillAtEveryPoint(const char* pszWhat, const std::function<std::unique_ptr<Run>()>& make)
 {
     std::array<int, static_cast<std::size_t>(platform::Operation::Count)> aCalls{};
     {
-        CJobInsertRun run(true);
+        std::unique_ptr<Run> pRun = make();
         platform::faults::Reset();
-        run.Run();
+        pRun->Run();
         for (std::size_t i = 0; i < aCalls.size(); ++i)
             aCalls[i] = platform::faults::CallCount(static_cast<platform::Operation>(i));
         platform::faults::Reset();
-        ASSERT_TRUE(run.Judge().bDone);
+        ASSERT_TRUE(pRun->Judge().bDone);
     }
     int nTried = 0;
     int nRecovered = 0;
@@ -246,7 +294,7 @@ TEST_F(JobInsertFaults, AKillAtAnyPointLeavesEveryFileWholeAndTheNextRunDoesTheJ
         for (int nCall = 1; nCall <= aCalls[i]; ++nCall) {
             const std::string strPoint =
                 std::string("kill at call ") + std::to_string(nCall) + " of " + platform::OperationName(op);
-            CJobInsertRun run(true);
+            std::unique_ptr<Run> pRun = make();
             std::fflush(stdout);
             std::fflush(stderr);
             const pid_t nChild = fork();
@@ -254,33 +302,47 @@ TEST_F(JobInsertFaults, AKillAtAnyPointLeavesEveryFileWholeAndTheNextRunDoesTheJ
             if (nChild == 0) {
                 platform::faults::Reset();
                 platform::faults::KillAtNthCall(op, nCall);
-                run.Run();
+                pRun->Run();
                 _exit(3);
             }
             int nStatus = 0;
             ASSERT_EQ(waitpid(nChild, &nStatus, 0), nChild);
             ++nTried;
             EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL) << strPoint << ": the kill never came";
-            const std::string strBroken = run.AfterKill();
+            const std::string strBroken = pRun->AfterKill();
             EXPECT_EQ(strBroken, "") << strPoint;
 
             platform::faults::Reset();
-            run.Run();
-            Outcome outcome = run.Judge();
+            pRun->Run();
+            Outcome outcome = pRun->Judge();
             if (!outcome.bReportedSuccess) {
                 EXPECT_EQ(outcome.strBroken, "") << strPoint << ", the next run: " << outcome.strSeen;
                 ++nRecovered;
-                run.Run();
-                outcome = run.Judge();
+                pRun->Run();
+                outcome = pRun->Judge();
             }
             EXPECT_TRUE(outcome.bDone && outcome.bReportedSuccess && outcome.strBroken.empty())
                 << strPoint << ", the next run: " << outcome.strBroken << "\n" << outcome.strSeen;
         }
     }
-    std::printf("job 2 unattended, killed at each of %d points: every file whole, the next run done (%d after a "
-                "run that put a module back)\n",
-                nTried, nRecovered);
+    std::printf("%s, killed at each of %d points: every file whole, the next run done (%d after a run that put a "
+                "module back)\n",
+                pszWhat, nTried, nRecovered);
     EXPECT_GT(nTried, 20);
+}
+
+// Two tasks on two modules: one batch, its six syncs before its six renames.
+TEST_F(JobInsertFaults, AKillAtAnyPointLeavesEveryFileWholeAndTheNextRunDoesTheJob)
+{
+    KillAtEveryPoint<CJobInsertRun>("job 2 unattended",
+                                    [] { return std::make_unique<CJobInsertRun>(true); });
+}
+
+// Two tasks on one module: the second waits for the first one's commit, so the job commits twice.
+TEST_F(JobInsertFaults, AKillAtAnyPointOfTwoTasksOnOneModuleLeavesItWholeAndTheNextRunDoesTheJob)
+{
+    KillAtEveryPoint<CSameModuleRun>("job 2 unattended, two tasks on one module",
+                                     [] { return std::make_unique<CSameModuleRun>(); });
 }
 
 #endif
