@@ -167,8 +167,9 @@ TEST_P(E2eFileSafetyTest, TheInfobaseCopyIsAsPrivateAsTheInfobaseAndKilledCopies
     ASSERT_EQ(stat(run.Path("base/1Cv8.1CD0").c_str(), &status), 0);
     // The Windows build gives the copy the infobase's DACL; Wine shows a DACL as mode bits of its own
     // mapping, in which the SYSTEM entry of every DACL it makes counts for the group and others.
-    if (!Wine())
+    if (!Wine()) {
         EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << (status.st_mode & 07777);
+    }
     std::vector<std::string> aBase;
     for (const auto& entry : fs::directory_iterator(run.Path("base")))
         aBase.push_back(entry.path().filename().string());

@@ -165,8 +165,9 @@ TEST_P(E2eServerTest, ThePermissionCodeReachesTheDesignerAndNeverTheLog)
         const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
         const std::string strLog = run.Bytes("Zarnell.txt");
         EXPECT_EQ(result.nExitCode, bWithCode ? 0 : 1) << platform::Cp1251ToUtf8(strLog);
-        if (!bWithCode)
+        if (!bWithCode) {
             EXPECT_TRUE(Holds(strLog, "Начало сеанса с информационной базой запрещено.")) << platform::Cp1251ToUtf8(strLog);
+        }
         for (const std::string& strLeft : {strLog, platform::Utf8ToCp1251(run.Bytes("report.xml")), result.strStderr,
                                            result.strStdout})
             EXPECT_FALSE(Holds(strLeft, strCode)) << platform::Cp1251ToUtf8(strLeft);

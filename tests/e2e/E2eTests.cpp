@@ -232,8 +232,9 @@ TEST_P(E2eTest, AnUnattendedStartWithoutADesktopEndsByItselfWithItsMessageOnStan
         ASSERT_FALSE(result.bTimedOut) << "the run waited for an answer";
         EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
         EXPECT_EQ(result.strStderr, StderrLine(start.pszKind, start.strMessage));
-        if (start.pszProject != nullptr && std::string(start.pszProject) != "<folder>")
+        if (start.pszProject != nullptr && std::string(start.pszProject) != "<folder>") {
             EXPECT_EQ(run.Bytes("x.ini"), start.pszProject);
+        }
         EXPECT_EQ(run.Exists("Zarnell.txt"), start.bLog);
     }
 }
