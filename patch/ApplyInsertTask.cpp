@@ -27,8 +27,7 @@ bool IsBareName(const std::string& strName)
 
 bool HasBackupOfThisRun(const InsertTask& task, const std::string& strModule)
 {
-    return task.m_pBackedUp != nullptr &&
-           std::find(task.m_pBackedUp->begin(), task.m_pBackedUp->end(), strModule) != task.m_pBackedUp->end() &&
+    return task.m_pBackedUp != nullptr && task.m_pBackedUp->count(strModule) != 0 &&
            platform::GetFileKind(strModule + "0") == platform::FileKind::Regular;
 }
 
@@ -339,7 +338,7 @@ void InsertTask::EndStagedTask(IUiServices& ui, const platform::CReplacementBatc
 {
     if (SettleChange(m_staged, batch, TaskReporter(*this, ui))) {
         if (!m_staged.bKeepBackup && m_pBackedUp != nullptr)
-            m_pBackedUp->push_back(m_staged.strModule);
+            m_pBackedUp->insert(m_staged.strModule);
         m_strStatus = kStatusDone;
     }
     EndTask(*this);

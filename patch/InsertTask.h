@@ -1,14 +1,15 @@
 // InsertTask: one insertion task and the state of its last application.
 //
 // Job 2 applies each task on an object of its own, without a window: m_bHidden stays set and the
-// task's messages collect in its m_strLog, which the job adds to its log. The task editor (CInsertDlg) is an InsertTask with a window,
-// which clears m_bHidden so that the task reports in message boxes.
+// task's messages collect in its m_strLog, which the job adds to its log. The task editor
+// (CInsertDlg) is an InsertTask with a window, which clears m_bHidden so that the task reports in
+// message boxes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "platform/Platform.h"
 #include "seam/WindowSeam.h"
@@ -59,7 +60,7 @@ struct InsertTask {
     // application to a module makes its backup copy, later ones in the same run keep it, so that a
     // rollback gives back the module as it was before the job. Null outside job 2: every
     // application makes a backup copy of its own.
-    std::vector<std::string>* m_pBackedUp = nullptr;
+    std::unordered_set<std::string>* m_pBackedUp = nullptr;
 
     // Between StageInsertTask and EndStagedTask.
     StagedChange m_staged;

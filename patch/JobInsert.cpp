@@ -124,7 +124,7 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
     ctx.ShowCommandText("PostMessage IDC_BUT_INSERT");
 
     // The first application to a module in this run makes its backup copy; later ones keep it.
-    std::vector<std::string> aBackedUp;
+    std::unordered_set<std::string> backedUp;
     CWaitingTasks waiting(ctx, tasks);
     for (int nRow = 0; nRow < tasks.GetItemCount(); ++nRow) {
         if (!tasks.GetCheck(nRow))
@@ -135,7 +135,7 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
         InsertTask task;
         task.m_strStartDir = run.m_strStartDir;
         task.m_strDumpDir = ctx.settings.c_path_mod;
-        task.m_pBackedUp = &aBackedUp;
+        task.m_pBackedUp = &backedUp;
         task.m_strFile = Trim(ctx.store.GetString("file", strKey, std::string()));
         task.m_strSearch1 = DecodeLineMarks(ctx.store.GetString("str1", strKey, std::string()));
         task.m_strSearch2 = DecodeLineMarks(ctx.store.GetString("str2", strKey, std::string()));
