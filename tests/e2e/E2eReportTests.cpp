@@ -128,6 +128,25 @@ TEST_P(E2eReportTest, AReportThatCannotBeWrittenFailsTheRun)
     EXPECT_NE(strLog.find("Программа завершилась с кодом 1"), std::string::npos) << platform::Cp1251ToUtf8(strLog);
 }
 
+// A report named by a whole path goes there, not below the start folder.
+TEST_P(E2eReportTest, AWholeReportPathIsWrittenWhereItPoints)
+{
+    CE2eRun run(GetParam(), "report-whole-path");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    std::map<std::string, std::string> values = run.Settings("010000", kUser, kPassword);
+    std::filesystem::create_directories(run.Path("reports"));
+    values["c_report"] = run.ProgramPath("reports/out.xml");
+    run.WriteProject("x.ini", values, {});
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
+    EXPECT_EQ(Summary(run, "reports/out.xml"),
+              "suite x.ini tests=1 failures=0\n"
+              "property outcome=Задание выполнено успешно.\n"
+              "case jobs | 1) Выгрузить файлы конфигурации... | ok\n");
+    const std::vector<std::string> entries = run.Entries();
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "out.xml"), 0) << "nothing in the start folder";
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, E2eReportTest, ::testing::Values(Flavour::Native, Flavour::Wine),
                          [](const ::testing::TestParamInfo<Flavour>& flavour) { return FlavourName(flavour.param); });
 
