@@ -300,14 +300,23 @@ Reporter TaskReporter(InsertTask& task, IUiServices& ui)
     };
 }
 
-void EndTask(InsertTask& task)
+}  // namespace
+
+void InsertTask::EndTask()
 {
-    task.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - task.m_tStart);
-    if (task.m_bHidden)
-        task.m_strLog += "Завершено (" + task.m_strElapsed + "), статус: " + task.m_strStatus + "\n";
+    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - m_tStart);
+    if (m_bHidden)
+        m_strLog += "Завершено (" + m_strElapsed + "), статус: " + m_strStatus + "\n";
 }
 
-}  // namespace
+void InsertTask::EndWithoutApplying()
+{
+    m_tStart = platform::CalendarSeconds();
+    m_strStatus = kStatusFailed;
+    m_bHashFound = false;
+    m_strHash.clear();
+    EndTask();
+}
 
 bool InsertTask::StageInsertTask(IUiServices& ui, platform::CReplacementBatch& batch)
 {
@@ -330,7 +339,7 @@ bool InsertTask::StageInsertTask(IUiServices& ui, platform::CReplacementBatch& b
     const bool bStaged = PatchModule(*this, strNorm1, strNorm2, strDate, bInDumpDir, batch, TaskReporter(*this, ui));
     platform::SetCurrentDirectory(m_strStartDir);
     if (!bStaged)
-        EndTask(*this);
+        EndTask();
     return bStaged;
 }
 
@@ -341,7 +350,7 @@ void InsertTask::EndStagedTask(IUiServices& ui, const platform::CReplacementBatc
             m_pBackedUp->insert(m_staged.strModule);
         m_strStatus = kStatusDone;
     }
-    EndTask(*this);
+    EndTask();
 }
 
 void InsertTask::ApplyInsertTask(IUiServices& ui)

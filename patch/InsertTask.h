@@ -39,6 +39,9 @@ struct InsertTask {
     // a failure), ended as ApplyInsertTask ends it.
     bool StageInsertTask(IUiServices& ui, platform::CReplacementBatch& batch);
     void EndStagedTask(IUiServices& ui, const platform::CReplacementBatch& batch);
+    // Ends a task that could not be applied at all (job 2: an entry of it missing from the project),
+    // as a failure, with the summary line in its log.
+    void EndWithoutApplying();
     // Puts the module file back from its backup copy in the dump folder.
     void RollbackModuleFile(IUiServices& ui);
 
@@ -65,6 +68,10 @@ struct InsertTask {
     // Between StageInsertTask and EndStagedTask.
     StagedChange m_staged;
     std::int64_t m_tStart = 0;
+
+private:
+    // The elapsed time and, for a hidden task, the summary line of its log.
+    void EndTask();
 };
 
 // The load copy of a module: its name upper-cased by the code page 1251 rules, with the final ".TXT"

@@ -157,11 +157,7 @@ void JobInsert(const JobContext& ctx, CListCtrlStyled& tasks)
                 waiting.Commit();
             bStaged = task.StageInsertTask(ctx.ui, waiting.Batch());
         } else {
-            task.m_strStatus = "ошибка";
-            task.m_bHashFound = false;
-            task.m_strHash.clear();
-            task.m_strElapsed = FormatElapsed(0);
-            task.m_strLog += "Завершено (" + task.m_strElapsed + "), статус: " + task.m_strStatus + "\n";
+            task.EndWithoutApplying();
         }
         waiting.Add(std::move(task), bStaged, nRow, nTask);
     }

@@ -39,19 +39,10 @@ std::string GetCurrentDirectory()
 
 std::string GetCurrentDirectory(bool& bExact)
 {
-    bExact = false;
-    std::string strBuffer(512, '\0');
-    for (;;) {
-        if (getcwd(&strBuffer[0], strBuffer.size()) != nullptr) {
-            strBuffer.resize(strBuffer.find('\0'));
-            std::string strDir;
-            bExact = Utf8ToCp1251Exact(strBuffer, strDir);
-            return strDir;
-        }
-        if (errno != ERANGE)
-            return std::string();
-        strBuffer.assign(strBuffer.size() * 2, '\0');
-    }
+    std::string strDir;
+    const std::string strNative = NativeCurrentDirectory();
+    bExact = !strNative.empty() && Utf8ToCp1251Exact(strNative, strDir);
+    return strDir;
 }
 
 std::string SystemPathForm(const std::string& strPath)

@@ -38,14 +38,10 @@ std::string Anchored(const std::string& strNative)
 {
     if (!strNative.empty() && strNative[0] == '/')
         return strNative;
-    std::string strBuffer(512, '\0');
-    while (getcwd(&strBuffer[0], strBuffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return strNative;
-        strBuffer.assign(strBuffer.size() * 2, '\0');
-    }
-    strBuffer.resize(strBuffer.find('\0'));
-    return (strBuffer == "/" ? strBuffer : strBuffer + "/") + strNative;
+    const std::string strHere = NativeCurrentDirectory();
+    if (strHere.empty())
+        return strNative;
+    return (strHere == "/" ? strHere : strHere + "/") + strNative;
 }
 
 // Starts putting a written file on disk without waiting for it; only a sync tells that it is there.

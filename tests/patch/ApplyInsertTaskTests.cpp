@@ -296,12 +296,29 @@ TEST_F(ApplyInsertTask, ChangedCodeReplacesOldBlockBetweenAnchors)
     }, "Новый();"));
 }
 
-TEST_F(ApplyInsertTask, LoadCopyNames)
+// A module name and the name of its load copy.
+struct LoadCopyCase {
+    std::string strModule;
+    std::string strLoadCopy;
+};
+
+// The name LoadCopyName gives, and the copy an application makes under it, of the module's text.
+class ApplyInsertTaskLoadCopy : public ApplyInsertTask {
+protected:
+    void ExpectLoadCopy(const std::string& strModule, const std::string& strLoadCopy)
+    {
+        EXPECT_EQ(Utf8(LoadCopyName(strModule)), Utf8(strLoadCopy));
+        WriteModule(strModule, DesignerModule("А\r\n"));
+        SetTask(strModule, "А", "", "Б();");
+        Apply();
+        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(strModule);
+        EXPECT_EQ(ReadModule(strLoadCopy), ReadModule(strModule)) << Utf8(strLoadCopy);
+    }
+};
+
+TEST_F(ApplyInsertTaskLoadCopy, LoadCopyNames)
 {
-    const struct {
-        std::string strModule;
-        std::string strLoadCopy;
-    } aCases[] = {
+    const LoadCopyCase aCases[] = {
         {"Модуль.Txt", "МОДУЛЬ.LOAD"},
         {"ёж.TXT", "ЁЖ.LOAD"},
         {"Документ.Заказ.МодульОбъекта.txt", "ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD"},
@@ -316,36 +333,21 @@ TEST_F(ApplyInsertTask, LoadCopyNames)
         {".txt", ".LOAD"},
         {"txt", "TXT_LOAD"},
     };
-    for (const auto& c : aCases) {
-        EXPECT_EQ(Utf8(LoadCopyName(c.strModule)), Utf8(c.strLoadCopy));
-        WriteModule(c.strModule, DesignerModule("А\r\n"));
-        SetTask(c.strModule, "А", "", "Б();");
-        Apply();
-        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(c.strModule);
-        EXPECT_EQ(ReadModule(c.strLoadCopy), ReadModule(c.strModule)) << Utf8(c.strLoadCopy);
-    }
+    for (const auto& c : aCases)
+        ExpectLoadCopy(c.strModule, c.strLoadCopy);
 }
 
 // A module whose name holds ".txt" before its final one gets a load copy of its own, which job 3's
 // clearing of "*.txt*" keeps for the load.
-TEST_F(ApplyInsertTask, ModuleWithTxtInsideItsNameGetsItsOwnLoadCopy)
+TEST_F(ApplyInsertTaskLoadCopy, ModuleWithTxtInsideItsNameGetsItsOwnLoadCopy)
 {
-    const struct {
-        std::string strModule;
-        std::string strLoadCopy;
-    } aCases[] = {
+    const LoadCopyCase aCases[] = {
         {"Обработка.TxtЭкспорт.МодульОбъекта.txt", "ОБРАБОТКА.TXTЭКСПОРТ.МОДУЛЬОБЪЕКТА.LOAD"},
         {"а.txt.txt", "А.TXT.LOAD"},
         {"а.TXT.bak", "А.TXT.BAK_LOAD"},
     };
-    for (const auto& c : aCases) {
-        EXPECT_EQ(Utf8(LoadCopyName(c.strModule)), Utf8(c.strLoadCopy));
-        WriteModule(c.strModule, DesignerModule("А\r\n"));
-        SetTask(c.strModule, "А", "", "Б();");
-        Apply();
-        EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(c.strModule);
-        EXPECT_EQ(ReadModule(c.strLoadCopy), ReadModule(c.strModule)) << Utf8(c.strLoadCopy);
-    }
+    for (const auto& c : aCases)
+        ExpectLoadCopy(c.strModule, c.strLoadCopy);
 }
 
 TEST_F(ApplyInsertTask, FileNameIsTrimmedAndRequired)
