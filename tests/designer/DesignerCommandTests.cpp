@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/support/Elapsed.h"
 
 using designertest::kPassword;
 using testsupport::Utf8;
@@ -115,11 +116,12 @@ TEST_F(DesignerCommandTest, EmptyCfgSettingLeavesEmptyQuotesAndTheDesignerStarts
 
 TEST_F(DesignerCommandTest, OpenConfigForCheckRunsTheBareCommandAndReportsNothing)
 {
+    const testsupport::CElapsedWindow window;
     m_dlg.OpenConfigForCheck();
     EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase());
     EXPECT_EQ(Calls(), CalledBase() + "\n");
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
-    EXPECT_EQ(m_dlg.m_strElapsed, "hours: 00, mins: 00, secs: 00");
+    EXPECT_TRUE(window.Allows(m_dlg.m_strElapsed));
 }
 
 // The mask has one length whatever the password, and covers all of it, even text that reads like

@@ -5,6 +5,7 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/support/Elapsed.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -129,6 +130,7 @@ TEST_F(InfobaseBackupTest, PipelineWritesItsMessagesToTheLog)
 
 TEST_F(InfobaseBackupTest, CopyButtonReportsTheCopyAlsoWhenItWasMadeBefore)
 {
+    const testsupport::CElapsedWindow window;
     m_dlg.CopyInfobase();
     m_dlg.CopyInfobase();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 2u);
@@ -137,7 +139,7 @@ TEST_F(InfobaseBackupTest, CopyButtonReportsTheCopyAlsoWhenItWasMadeBefore)
         EXPECT_EQ(box.nFlags, static_cast<unsigned>(MsgIconInformation));
     }
     EXPECT_EQ(m_dlg.m_strCmdLine, "copy 1Cv8.1CD 1Cv8.1CD0");
-    EXPECT_EQ(m_dlg.m_strElapsed, "hours: 00, mins: 00, secs: 00");
+    EXPECT_TRUE(window.Allows(m_dlg.m_strElapsed));
 
     m_dlg.c_path_1cd = Start("нет\\1Cv8.1CD");
     m_dlg.CopyInfobase();

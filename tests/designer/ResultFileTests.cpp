@@ -5,6 +5,7 @@
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/support/Elapsed.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -145,6 +146,7 @@ TEST_F(ResultFileTest, PipelineRemovesTheResultFileAndLogsTheVerdictUnchanged)
 {
     testsupport::WriteBytes(Start("DumpCfgFiles.txt"), "x");
     BeginPipeline();
+    const testsupport::CElapsedWindow window;
     m_dlg.ReportJobResult("DumpCfgFiles.txt", false, kSuccess, platform::CalendarSeconds());
     EXPECT_TRUE(m_dlg.m_bJobOk);
     m_dlg.ReportJobResult("DumpCfgFiles.txt", true, std::string(kPrefix) + "строка\n", platform::CalendarSeconds());
@@ -152,7 +154,7 @@ TEST_F(ResultFileTest, PipelineRemovesTheResultFileAndLogsTheVerdictUnchanged)
     EXPECT_EQ(EndPipeline(), "Задание выполнено успешно.Задание не выполнено:\r\nстрока\r\n");
     EXPECT_FALSE(testsupport::Exists(Start("DumpCfgFiles.txt")));
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
-    EXPECT_EQ(m_dlg.m_strElapsed, "hours: 00, mins: 00, secs: 00");
+    EXPECT_TRUE(window.Allows(m_dlg.m_strElapsed));
 }
 
 TEST_F(ResultFileTest, ButtonShowsTheVerdictAndKeepsTheResultFile)
