@@ -165,7 +165,7 @@ run_zarnell() {
     local ini=${1:-demo.ini}
     set +e
     if [ $mode = wine ]; then
-        (cd "$demo" && LC_ALL=ru_RU.UTF-8 wine Zarnell.exe /p "$ini")
+        (cd "$demo" && "$ZARNELL_ROOT/scripts/wine-run" Zarnell.exe /p "$ini")
     else
         (cd "$demo" && "$zarnell_native" /p "$ini")
     fi

@@ -59,7 +59,7 @@ module=Документ.Заказ.МодульОбъекта
 before=$("$sim" /sim-show "$work/base" /db "$module")
 run() {
     set +e
-    (cd "$app" && LC_ALL=ru_RU.UTF-8 timeout 300 wine Zarnell.exe /p sample.ini </dev/null >/dev/null 2>&1)
+    (cd "$app" && timeout 300 "$ZARNELL_ROOT/scripts/wine-run" Zarnell.exe /p sample.ini </dev/null >/dev/null 2>&1)
     local code=$?
     set -e
     echo "$code"
