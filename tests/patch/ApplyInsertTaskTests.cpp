@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "ui/resource.h"
 #include "tests/patch/PatchFixture.h"
+#include "tests/support/Elapsed.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -385,13 +386,12 @@ TEST_F(ApplyInsertTask, ZeroByteModule)
 TEST_F(ApplyInsertTask, SummaryOfQuickFailedOpen)
 {
     SetTask("нет.txt", "", "", kCode);
+    const testsupport::CElapsedWindow window;
     Apply();
     EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
     EXPECT_EQ(Utf8(m_task.m_strHash), Utf8(ModuleFingerprint(kCode)));
     EXPECT_FALSE(m_task.m_bHashFound);
-    if (m_tAfter == m_tBefore) {
-        EXPECT_EQ(m_task.m_strElapsed, "hours: 00, mins: 00, secs: 00");
-    }
+    EXPECT_TRUE(window.Allows(m_task.m_strElapsed));
     EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Ошибка открытия файла:\nнет.txt\nЗавершено (" + m_task.m_strElapsed +
                                           "), статус: ошибка\n"));
     EXPECT_FALSE(InDump("нет.txt1"));
