@@ -3,7 +3,6 @@
 
 #include "app/Pipeline.h"
 #include "platform/Codepage.h"
-#include "platform/Faults.h"
 #include "platform/Platform.h"
 
 namespace app {
@@ -31,13 +30,24 @@ bool FitsOemCodePage(const std::string& strText)
     return platform::Cp1251ToOem866(strText, '\0').find('\0') == std::string::npos;
 }
 
+std::string ProjectName(const RunState& run)
+{
+    return run.m_strProjectFile.empty() ? std::string("Zarnell.ini") : run.m_strProjectFile;
+}
+
 }  // namespace
+
+std::string BatchFileName(const RunState& run)
+{
+    const std::string strProject = ProjectName(run);
+    return strProject.substr(0, strProject.size() >= 4 ? strProject.size() - 4 : 0) + ".bat";
+}
 
 void MakeBatchFile(const JobContext& ctx)
 {
     RunState& run = ctx.run;
     ctx.reporter.TakeControlsAndSave();
-    const std::string strProject = run.m_strProjectFile.empty() ? std::string("Zarnell.ini") : run.m_strProjectFile;
+    const std::string strProject = ProjectName(run);
     // The folder and the name are quoted, so spaces and "&" stay part of them; a failed change of
     // folder stops the batch with exit code 1 instead of running in the caller's folder.
     const std::string strText = "@echo off\r\ncd /D \"" + DoublePercent(run.m_strStartDir) + "\" || exit /b 1\r\n" +
@@ -57,15 +67,15 @@ void MakeBatchFile(const JobContext& ctx)
         strLines += strText[i];
     }
 
-    const std::string strName = strProject.substr(0, strProject.size() >= 4 ? strProject.size() - 4 : 0) + ".bat";
-    platform::FilePtr pFile = platform::OpenFile(strName, "wb");
+    platform::FilePtr pFile = platform::OpenFile(BatchFileName(run), "wb");
     if (pFile == nullptr) {
         ctx.ui.MessageBox(kCannotCreate, MsgIconError);
         return;
     }
     // The program's texts are code page 1251 whatever the machine's ANSI code page is, so 1251 is
     // the page to convert from; the console reads the file in 866.
-    platform::WriteChunk(platform::Cp1251ToOem866(strLines, '#'), pFile.get());
+    // A batch file cut short is what the user sees when it runs; the run does not depend on it.
+    static_cast<void>(platform::WriteChunk(platform::Cp1251ToOem866(strLines, '#'), pFile.get()));
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/RunLog.h"
 
-#include "platform/Faults.h"
+#include "platform/Platform.h"
+
 
 bool RunLog::Open(const std::string& strFileName)
 {
@@ -26,11 +27,20 @@ void RunLog::Write(const std::string& strText)
         strBytes += ch;
     }
     // A failed write (disk full) is not handled: the run goes on and its verdict stands.
-    platform::WriteChunk(strBytes, m_file.get());
+    static_cast<void>(platform::WriteChunk(strBytes, m_file.get()));
     std::fflush(m_file.get());
+    if (m_bEcho)
+        platform::WriteStdout(strText);
 }
 
 void RunLog::Close()
 {
     m_file.reset();
+}
+
+std::string RunTargetLine(const ProjectSettings& settings)
+{
+    if (settings.c_extension.empty())
+        return std::string();
+    return "Расширение конфигурации: " + settings.c_extension + "\n";
 }

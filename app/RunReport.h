@@ -26,6 +26,8 @@ struct RunReport {
     std::int64_t nSeconds = 0;
     std::string strOutcome;    // the run's verdict, as box 1009 shows it
     std::string strStop;       // the line of an early stop ("... не требуется ..."), empty otherwise
+    std::string strExtension;  // the configuration extension the run works on, empty for the configuration
+    bool bDryRun = false;      // a preview (--dry-run): the cases say what a run would do, nothing changed
     std::vector<ReportCase> cases;
     std::string strLog;        // the whole run log
 };
@@ -38,8 +40,18 @@ struct CheckError {
 };
 std::vector<CheckError> CheckErrorLines(const std::string& strJobText);
 
-// The report as a UTF-8 XML document. Every occurrence of a secret (the password; empty ones are
-// skipped) is written as "****", whatever text it turned up in.
+// The report as a UTF-8 XML document. Its properties: "outcome", "extension" where the run works on a
+// configuration extension, "stopped" after an early stop. A secret (the password, the permission code; empty ones are
+// skipped) is written as "****" in every text of it where it stands whole: where no word character
+// (a Latin or Cyrillic letter of code page 1251, a digit, "_") continues a word the secret begins or
+// ends with. So a one-letter secret leaves the words that hold its letter as they are.
 std::string JunitXml(const RunReport& report, const std::vector<std::string>& secrets);
+
+// What the report holds while a run is under way: a failing suite that says the run has not
+// finished, so that a run that is killed or dies leaves a failure, never the previous run's
+// success. The end of the run replaces it.
+inline constexpr char kUnfinished[] = "Запуск не завершен";
+RunReport UnfinishedReport(const std::string& strSuite, const std::string& strTimestamp,
+                           const std::string& strExtension);
 
 }  // namespace app

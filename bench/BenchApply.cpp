@@ -76,12 +76,14 @@ int GenerateModule(const std::string& strPath, std::size_t nBytes, std::size_t& 
     while (nWritten + strChunk.size() < nBytes) {
         strChunk += Procedure(++n);
         if (strChunk.size() > (1u << 16)) {
-            platform::WriteChunk(strChunk, file.get());
+            if (!platform::WriteChunk(strChunk, file.get()))
+                return 0;
             nWritten += strChunk.size();
             strChunk.clear();
         }
     }
-    platform::WriteChunk(strChunk, file.get());
+    if (!platform::WriteChunk(strChunk, file.get()))
+        return 0;
     nWritten += strChunk.size();
     return n;
 }
@@ -139,8 +141,12 @@ bool RunScenario(const std::string& strStart, const std::string& strDir, const s
     std::vector<double> aApply;
     std::vector<double> aCopy;
     for (int nRound = 0; nRound <= nRounds; ++nRound) {
-        platform::DeleteFile(strPath + "0");
-        platform::CopyFile(strMaster, strPath);
+        // The backup copy of the round before; the first round has none.
+        static_cast<void>(platform::DeleteFile(strPath + "0"));
+        if (!platform::CopyFile(strMaster, strPath)) {
+            std::fprintf(stderr, "bench_apply: cannot copy the module to %s\n", platform::Cp1251ToUtf8(strPath).c_str());
+            return false;
+        }
         task.m_strFile = strModule;
         task.m_strSearch1 = scenario.strSearch1;
         task.m_strSearch2 = scenario.strSearch2;
@@ -161,14 +167,19 @@ bool RunScenario(const std::string& strStart, const std::string& strDir, const s
         }
 
         const Clock::time_point tCopy = Clock::now();
+        bool bCopied = false;
         if (platform::faults::SyncsEnabled()) {
-            platform::CopyFileReplacing(strMaster, strDir + "\\copy1.txt");
-            platform::CopyFileReplacing(strMaster, strDir + "\\copy2.txt");
+            bCopied = platform::CopyFileReplacing(strMaster, strDir + "\\copy1.txt");
+            bCopied = platform::CopyFileReplacing(strMaster, strDir + "\\copy2.txt") && bCopied;
         } else {
-            platform::CopyFile(strMaster, strDir + "\\copy1.txt");
-            platform::CopyFile(strMaster, strDir + "\\copy2.txt");
+            bCopied = platform::CopyFile(strMaster, strDir + "\\copy1.txt");
+            bCopied = platform::CopyFile(strMaster, strDir + "\\copy2.txt") && bCopied;
         }
         const Clock::duration spanCopy = Clock::now() - tCopy;
+        if (!bCopied) {
+            std::fprintf(stderr, "bench_apply: cannot copy the module in %s\n", platform::Cp1251ToUtf8(strDir).c_str());
+            return false;
+        }
         if (nRound > 0) {
             aApply.push_back(Milliseconds(spanApply));
             aCopy.push_back(Milliseconds(spanCopy));
@@ -192,7 +203,11 @@ int main(int argc, char** argv)
 
     const std::string strStart = platform::GetCurrentDirectory();
     const std::string strDir = strStart + "\\bench-apply-dump";
-    platform::CreateDirectory(strDir);
+    // The folder stays from an earlier run; only a folder that is neither there nor made ends it.
+    if (!platform::CreateDirectory(strDir) && !platform::FileExists(strDir)) {
+        std::fprintf(stderr, "bench_apply: cannot create %s\n", platform::Cp1251ToUtf8(strDir).c_str());
+        return 1;
+    }
     const std::string strMaster = strDir + "\\master.txt";
     const std::string strModule = "Обработка.Бенч.МодульОбъекта.txt";
     std::size_t nSize = 0;
@@ -226,9 +241,13 @@ int main(int argc, char** argv)
         aFigures.push_back(figures);
     }
 
+    // Cleanup: a file that will not go stays for the next run to replace.
     for (const std::string& strName : platform::FindFiles(strDir + "\\*"))
-        platform::DeleteFile(strDir + "\\" + strName);
-    platform::SetCurrentDirectory(strStart);
+        static_cast<void>(platform::DeleteFile(strDir + "\\" + strName));
+    if (!platform::SetCurrentDirectory(strStart)) {
+        std::fprintf(stderr, "bench_apply: cannot return to %s\n", platform::Cp1251ToUtf8(strStart).c_str());
+        return 1;
+    }
     if (!bOk)
         return 1;
 

@@ -26,15 +26,19 @@ namespace {
 
 const char* const kEndings[] = {".txt", ".txt0", ".LOAD", ".txt1"};
 
-void Fill(const std::string& strDump, int nFiles)
+bool Fill(const std::string& strDump, int nFiles)
 {
     const std::string strBytes = bench::ModuleBytes(1, 0);
     for (int n = 0; n < nFiles; ++n) {
         char szNumber[16];
         std::snprintf(szNumber, sizeof szNumber, "%05d", n / 4);
-        platform::WriteWholeFile(strDump + "\\Справочник.Номенклатура" + szNumber + ".МодульОбъекта" + kEndings[n % 4],
-                                 strBytes);
+        const std::string strFile = strDump + "\\Справочник.Номенклатура" + szNumber + ".МодульОбъекта" + kEndings[n % 4];
+        if (!platform::WriteWholeFile(strFile, strBytes)) {
+            std::fprintf(stderr, "bench_clear_dump: cannot write %s\n", platform::Cp1251ToUtf8(strFile).c_str());
+            return false;
+        }
     }
+    return true;
 }
 
 bool IsEmpty(const std::string& strDump)
@@ -60,8 +64,12 @@ bool Measure(int nFiles, int nRounds, Figures& figures)
     std::vector<double> aClear;
     std::vector<double> aRm;
     for (int nRound = 0; nRound <= nRounds; ++nRound) {
-        platform::CreateDirectory(strDump);
-        Fill(strDump, nFiles);
+        if (!platform::CreateDirectory(strDump)) {
+            std::fprintf(stderr, "bench_clear_dump: cannot create %s\n", platform::Cp1251ToUtf8(strDump).c_str());
+            return false;
+        }
+        if (!Fill(strDump, nFiles))
+            return false;
         bench::SettleDisk();
         std::string strRefusal;
         const double dClear = bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
@@ -69,7 +77,8 @@ bool Measure(int nFiles, int nRounds, Figures& figures)
             std::fprintf(stderr, "bench_clear_dump: ClearDumpFiles left files behind\n");
             return false;
         }
-        Fill(strDump, nFiles);
+        if (!Fill(strDump, nFiles))
+            return false;
         bench::SettleDisk();
         int nStatus = 0;
         const double dRm = bench::Time([&] { nStatus = std::system(strRm.c_str()); });

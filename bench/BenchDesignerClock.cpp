@@ -7,6 +7,7 @@
 // shares, so that the pipeline can tell what it did between two Designer runs), and its command
 // (the first switch after /Out), each after a space. Its exit code is the stand-in's.
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,13 @@ int main(int argc, char** argv)
     const auto nEnd = duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 
     std::string strTimes;
-    platform::ReadWholeFile("bench-designer-clock.txt", strTimes);
-    platform::WriteWholeFile("bench-designer-clock.txt",
-                             strTimes + std::to_string(nStart) + " " + std::to_string(nEnd) + " " + (strSwitch.empty() ? "-" : strSwitch) + "\n");
+    // The first Designer run of a pipeline finds no times yet.
+    static_cast<void>(platform::ReadWholeFile("bench-designer-clock.txt", strTimes));
+    if (!platform::WriteWholeFile("bench-designer-clock.txt",
+                                  strTimes + std::to_string(nStart) + " " + std::to_string(nEnd) + " " + (strSwitch.empty() ? "-" : strSwitch) + "\n")) {
+        // A run whose times are lost would skew the pipeline's figures: it fails instead.
+        std::fprintf(stderr, "bench_designer_clock: cannot write bench-designer-clock.txt\n");
+        return 1;
+    }
     return bStarted ? nExitCode : 1;
 }

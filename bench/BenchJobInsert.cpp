@@ -3,7 +3,7 @@
 // The dump folder holds one module per task, each of the same number of procedures; task i
 // replaces the body of the middle procedure of module i (both anchors given, as most projects
 // have them). Each round writes the modules afresh and runs JobInsert as the pipeline runs it
-// (run log open, m_bJobOk set). The figures are the fastest rounds: the job's time and the
+// (run log open, the run log as the channel). The figures are the fastest rounds: the job's time and the
 // time per task, then the same with twice the tasks (and modules), and with modules of twice the
 // size; both should grow about twice. The base job runs once more with the syncs off (the test
 // seam's switch, which production never touches): "sync cost" is the time with the syncs against
@@ -43,7 +43,10 @@ bool RunJob(int nTasks, int nProcedures, int nRounds, Figures& figures)
     const std::string strStart = platform::GetCurrentDirectory();
     bench::CBenchDir dir("bench-job-insert");
     const std::string strDump = dir.File("dump");
-    platform::CreateDirectory(strDump);
+    if (!platform::CreateDirectory(strDump)) {
+        std::fprintf(stderr, "bench_job_insert: cannot create %s\n", platform::Cp1251ToUtf8(strDump).c_str());
+        return false;
+    }
 
     std::vector<std::string> aModules;
     for (int nTask = 1; nTask <= nTasks; ++nTask)
@@ -53,9 +56,17 @@ bool RunJob(int nTasks, int nProcedures, int nRounds, Figures& figures)
     const int nMiddle = nProcedures / 2;
     std::vector<double> aTimes;
     for (int nRound = 0; nRound <= nRounds; ++nRound) {
-        bench::RemoveFiles(strDump);
-        for (int nTask = 1; nTask <= nTasks; ++nTask)
-            platform::WriteWholeFile(strDump + "\\" + ModuleName(nTask), aModules[nTask - 1]);
+        if (!bench::RemoveFiles(strDump)) {
+            std::fprintf(stderr, "bench_job_insert: cannot empty %s\n", platform::Cp1251ToUtf8(strDump).c_str());
+            return false;
+        }
+        for (int nTask = 1; nTask <= nTasks; ++nTask) {
+            if (!platform::WriteWholeFile(strDump + "\\" + ModuleName(nTask), aModules[nTask - 1])) {
+                std::fprintf(stderr, "bench_job_insert: cannot write module %d in %s\n", nTask,
+                             platform::Cp1251ToUtf8(strDump).c_str());
+                return false;
+            }
+        }
 
         CMyZarnellDlg dlg;
         dlg.m_strStartDir = strStart;
@@ -76,12 +87,18 @@ bool RunJob(int nTasks, int nProcedures, int nRounds, Figures& figures)
         dlg.LoadTaskList();
         if (!dlg.m_runLog.Open(dir.File("Zarnell.txt")))
             return false;
-        dlg.m_bJobOk = true;
+        // Job 2 as the pipeline starts it: reporting to the run log.
+        JobContext ctx = dlg.Context();
+        ctx.channel = ReportChannel::RunLog;
+        std::vector<int> aRows;
+        const std::vector<project::InsertTaskData> tasks = dlg.TickedTasks(aRows);
+        const patch::TaskEnded onEnded = dlg.StatusShower(aRows);
 
         bench::SettleDisk();
-        const double dTime = bench::Time([&dlg] { dlg.JobInsert(); });
+        JobOutcome outcome;
+        const double dTime = bench::Time([&] { outcome = patch::JobInsert(ctx, tasks, onEnded).job; });
         dlg.m_runLog.Close();
-        if (!dlg.m_bJobOk || dlg.m_bNoChanges) {
+        if (!outcome.Worked() || dlg.m_bNoChanges) {
             std::fprintf(stderr, "bench_job_insert: job 2 failed, see its log\n");
             return false;
         }

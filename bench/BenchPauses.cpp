@@ -31,36 +31,55 @@ double MeanPause(unsigned nMilliseconds, int nPauses)
     }) / nPauses;
 }
 
-void Fill(const std::string& strDump, int nFiles)
+bool Fill(const std::string& strDump, int nFiles)
 {
-    for (int n = 0; n < nFiles; ++n)
-        platform::WriteWholeFile(strDump + "\\Справочник.Номенклатура" + std::to_string(n) + ".МодульОбъекта.txt", "x");
+    for (int n = 0; n < nFiles; ++n) {
+        if (!platform::WriteWholeFile(strDump + "\\Справочник.Номенклатура" + std::to_string(n) + ".МодульОбъекта.txt", "x")) {
+            std::fprintf(stderr, "bench_pauses: cannot write file %d of the dump\n", n);
+            return false;
+        }
+    }
+    return true;
 }
 
-// ClearDumpFiles("*.*") of nFiles files, in milliseconds.
-double ClearOnce(int nFiles, bool bFineTimer)
+// ClearDumpFiles("*.*") of nFiles files: dTime receives the milliseconds; false when the dump
+// could not be made.
+bool ClearOnce(int nFiles, bool bFineTimer, double& dTime)
 {
     bench::CBenchDir dir("bench-pauses");
     const std::string strDump = dir.File("dump");
-    platform::CreateDirectory(strDump);
-    Fill(strDump, nFiles);
+    if (!platform::CreateDirectory(strDump)) {
+        std::fprintf(stderr, "bench_pauses: cannot create the dump folder\n");
+        return false;
+    }
+    if (!Fill(strDump, nFiles))
+        return false;
     bench::SettleDisk();
     CMyZarnellDlg dlg;
     dlg.m_strStartDir = platform::GetCurrentDirectory();
     dlg.c_path_mod = strDump;
     std::string strRefusal;
-    if (!bFineTimer)
-        return bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
+    if (!bFineTimer) {
+        dTime = bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
+        return true;
+    }
     const platform::CFineTimer fineTimer;
-    return bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
+    dTime = bench::Time([&dlg, &strRefusal] { dlg.ClearDumpFiles("*.*", strRefusal); });
+    return true;
 }
 
-double Clear(int nFiles, int nRounds, bool bFineTimer)
+// The fastest of nRounds clearings in dFastest; false when a round could not be set up.
+bool Clear(int nFiles, int nRounds, bool bFineTimer, double& dFastest)
 {
     std::vector<double> aTimes;
-    for (int nRound = 0; nRound < nRounds; ++nRound)
-        aTimes.push_back(ClearOnce(nFiles, bFineTimer));
-    return bench::Fastest(aTimes);
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
+        double dTime = 0;
+        if (!ClearOnce(nFiles, bFineTimer, dTime))
+            return false;
+        aTimes.push_back(dTime);
+    }
+    dFastest = bench::Fastest(aTimes);
+    return true;
 }
 
 }  // namespace
@@ -88,10 +107,14 @@ int main(int argc, char** argv)
         std::printf("  Sleep(%-3u) %14.3f %14.3f\n", nMilliseconds, dDefault, dFine);
     }
 
-    const double dDefault = Clear(nFiles, nRounds, false);
-    const double dFine = Clear(nFiles, nRounds, true);
+    double dDefault = 0;
+    double dFine = 0;
+    double dNoPauses = 0;
+    if (!Clear(nFiles, nRounds, false, dDefault) || !Clear(nFiles, nRounds, true, dFine))
+        return 1;
     platform::faults::SetPausesEnabled(false);
-    const double dNoPauses = Clear(nFiles, nRounds, false);
+    if (!Clear(nFiles, nRounds, false, dNoPauses))
+        return 1;
     std::printf("ClearDumpFiles(\"*.*\") of %d files, fastest of %d rounds (the pauses would be %d ms):\n", nFiles,
                 nRounds, nFiles);
     std::printf("  %-14s %10s %14s %12s\n", "", "total ms", "pauses ms", "ms per pause");

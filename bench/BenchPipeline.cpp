@@ -65,11 +65,15 @@ struct Figures {
 };
 
 // The times bench_designer_clock wrote, in milliseconds; nRunStart and nRunEnd: the run's own start
-// and end on the same clock, in nanoseconds.
-void ReadDesignerTimes(const std::string& strFile, long long nRunStart, long long nRunEnd, RunFigures& figures)
+// and end on the same clock, in nanoseconds. False when there are none to read.
+bool ReadDesignerTimes(const std::string& strFile, long long nRunStart, long long nRunEnd, RunFigures& figures)
 {
     std::string strTimes;
-    platform::ReadWholeFile(strFile, strTimes);
+    if (!platform::ReadWholeFile(strFile, strTimes)) {
+        std::fprintf(stderr, "bench_pipeline: the Designer's times cannot be read from %s\n",
+                     platform::Cp1251ToUtf8(strFile).c_str());
+        return false;
+    }
     std::size_t nStart = 0;
     long long nLastEnd = nRunStart;
     while (nStart < strTimes.size()) {
@@ -90,6 +94,7 @@ void ReadDesignerTimes(const std::string& strFile, long long nRunStart, long lon
         nStart = nEnd + 1;
     }
     figures.dZarnellAfter = (nRunEnd - nLastEnd) / 1e6;
+    return true;
 }
 
 long long SteadyNanoseconds()
@@ -104,21 +109,33 @@ bool Run(const Scenario& scenario, bool bPauses, Figures& figures)
     const std::string strModules = dir.File("modules");
     const std::string strMaster = dir.File("master");
     const std::string strBase = dir.File("base");
-    platform::CreateDirectory(strModules);
-    for (int n = 1; n <= scenario.nModules; ++n)
-        platform::WriteWholeFile(strModules + "\\" + ModuleName(n) + ".txt", bench::ModuleBytes(scenario.nProcedures, n));
+    if (!platform::CreateDirectory(strModules)) {
+        std::fprintf(stderr, "bench_pipeline: cannot create %s\n", platform::Cp1251ToUtf8(strModules).c_str());
+        return false;
+    }
+    for (int n = 1; n <= scenario.nModules; ++n) {
+        if (!platform::WriteWholeFile(strModules + "\\" + ModuleName(n) + ".txt", bench::ModuleBytes(scenario.nProcedures, n))) {
+            std::fprintf(stderr, "bench_pipeline: cannot write module %d in %s\n", n, platform::Cp1251ToUtf8(strModules).c_str());
+            return false;
+        }
+    }
     if (!platform::RunAndWait("\"" ZARNELL_SIM "\" /sim-create-infobase \"" + bench::ShellPath(strMaster) + "\" \"" +
                               bench::ShellPath(strModules) + "\"") ||
         !platform::FileExists(strMaster + "\\1Cv8.1CD")) {
         std::fprintf(stderr, "bench_pipeline: the stand-in Designer made no infobase\n");
         return false;
     }
-    platform::CreateDirectory(strBase);
-    platform::CopyFile(strMaster + "\\1Cv8.1CD", strBase + "\\1Cv8.1CD");
     std::string strInfobase;
-    platform::ReadWholeFile(strBase + "\\1Cv8.1CD", strInfobase);
+    if (!platform::CreateDirectory(strBase) || !platform::CopyFile(strMaster + "\\1Cv8.1CD", strBase + "\\1Cv8.1CD") ||
+        !platform::ReadWholeFile(strBase + "\\1Cv8.1CD", strInfobase)) {
+        std::fprintf(stderr, "bench_pipeline: cannot copy the infobase to %s\n", platform::Cp1251ToUtf8(strBase).c_str());
+        return false;
+    }
     figures.dInfobaseMb = strInfobase.size() / 1048576.0;
-    platform::WriteWholeFile(dir.File("bench-designer-clock.cfg"), ZARNELL_SIM);
+    if (!platform::WriteWholeFile(dir.File("bench-designer-clock.cfg"), ZARNELL_SIM)) {
+        std::fprintf(stderr, "bench_pipeline: cannot write bench-designer-clock.cfg\n");
+        return false;
+    }
 
     CMyZarnellDlg dlg;
     dlg.m_strStartDir = dir.Path();
@@ -143,22 +160,28 @@ bool Run(const Scenario& scenario, bool bPauses, Figures& figures)
     dlg.m_bBatch = true;
 
     platform::faults::SetPausesEnabled(bPauses);
-    platform::SetCurrentDirectory(dir.Path());
+    if (!platform::SetCurrentDirectory(dir.Path())) {
+        std::fprintf(stderr, "bench_pipeline: cannot enter %s\n", platform::Cp1251ToUtf8(dir.Path()).c_str());
+        return false;
+    }
     RunFigures& run = bPauses ? figures.on : figures.off;
     const long long nRunStart = SteadyNanoseconds();
     run.dTotal = bench::Time([&dlg] { dlg.RunAll(); });
     const long long nRunEnd = SteadyNanoseconds();
-    platform::SetCurrentDirectory(strStart);
     platform::faults::SetPausesEnabled(false);
+    if (!platform::SetCurrentDirectory(strStart)) {
+        std::fprintf(stderr, "bench_pipeline: cannot return to %s\n", platform::Cp1251ToUtf8(strStart).c_str());
+        return false;
+    }
 
-    std::string strLog;
-    platform::ReadWholeFile(dir.File("Zarnell.txt"), strLog);
     if (dlg.m_nExitCode != 0) {
+        std::string strLog;
+        // Only for the message: a run that wrote no log shows an empty one.
+        static_cast<void>(platform::ReadWholeFile(dir.File("Zarnell.txt"), strLog));
         std::fprintf(stderr, "bench_pipeline: the run failed:\n%s\n", platform::Cp1251ToUtf8(strLog).c_str());
         return false;
     }
-    ReadDesignerTimes(dir.File("bench-designer-clock.txt"), nRunStart, nRunEnd, run);
-    return true;
+    return ReadDesignerTimes(dir.File("bench-designer-clock.txt"), nRunStart, nRunEnd, run);
 }
 
 std::string Share(double dPart, double dTotal)

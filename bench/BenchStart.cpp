@@ -82,28 +82,41 @@ bool TimeStart(int nTasks, int nRounds, StartFigures& figures)
     figures.nFileBytes = strProject.size();
 
     std::vector<double> aProcess, aLoad, aList, aSave, aEnd;
-    platform::SetCurrentDirectory(dir.Path());
+    if (!platform::SetCurrentDirectory(dir.Path())) {
+        std::fprintf(stderr, "bench_start: cannot enter %s\n", platform::Cp1251ToUtf8(dir.Path()).c_str());
+        return false;
+    }
+    // Going back on a failure: the benchmark ends with that failure whether or not this works.
+    const auto fail = [&strStart](const char* pszWhy) {
+        if (pszWhy)
+            std::fprintf(stderr, "bench_start: %s\n", pszWhy);
+        static_cast<void>(platform::SetCurrentDirectory(strStart));
+        return false;
+    };
     for (int nRound = 0; nRound < nRounds; ++nRound) {
         // Each round starts from the generated file: a save adds what the program writes itself.
 #ifdef ZARNELL_PROGRAM
-        platform::WriteWholeFile(dir.File(kProjectName), strProject);
+        if (!platform::WriteWholeFile(dir.File(kProjectName), strProject))
+            return fail("cannot write the project");
         bench::SettleDisk();
         int nExit = -1;
         bool bRan = false;
         aProcess.push_back(bench::Time([&] {
-            bRan = platform::RunAndWait("\"" ZARNELL_PROGRAM "\" /p " + std::string(kProjectName), &nExit);
+            // --quiet: the benchmark's own output is no place for the run's progress.
+            bRan = platform::RunAndWait("\"" ZARNELL_PROGRAM "\" --quiet /p " + std::string(kProjectName), &nExit);
         }));
         std::string strLog;
-        platform::ReadWholeFile(dir.File("Zarnell.txt"), strLog);
+        // A log that cannot be read lacks the line looked for below.
+        static_cast<void>(platform::ReadWholeFile(dir.File("Zarnell.txt"), strLog));
         // Every job is off, so the run ends with its exit code 1 and says why.
         if (!bRan || nExit != 1 || strLog.find("Нет выбранных заданий!") == std::string::npos) {
             std::fprintf(stderr, "bench_start: the program did not end as a run without jobs (exit code %d)\n", nExit);
-            platform::SetCurrentDirectory(strStart);
-            return false;
+            return fail(nullptr);
         }
 #endif
 
-        platform::WriteWholeFile(dir.File(kProjectName), strProject);
+        if (!platform::WriteWholeFile(dir.File(kProjectName), strProject))
+            return fail("cannot write the project");
         bench::SettleDisk();
         auto* pDlg = new CMyZarnellDlg;
         pDlg->m_strProjectFile = kProjectName;
@@ -120,11 +133,13 @@ bool TimeStart(int nTasks, int nRounds, StartFigures& figures)
         if (!bLoaded || nRows != nTasks || LiveItemRecords() != 0) {
             std::fprintf(stderr, "bench_start: %d tasks gave %d rows, %ld row records left\n", nTasks, nRows,
                          LiveItemRecords());
-            platform::SetCurrentDirectory(strStart);
-            return false;
+            return fail(nullptr);
         }
     }
-    platform::SetCurrentDirectory(strStart);
+    if (!platform::SetCurrentDirectory(strStart)) {
+        std::fprintf(stderr, "bench_start: cannot return to %s\n", platform::Cp1251ToUtf8(strStart).c_str());
+        return false;
+    }
     if (!aProcess.empty())
         figures.dProcess = bench::Fastest(aProcess);
     figures.dLoad = bench::Fastest(aLoad);
@@ -147,7 +162,10 @@ LookupFigures TimeLookups(int nTasks, int nRounds)
     LookupFigures figures;
     const std::string strStart = platform::GetCurrentDirectory();
     bench::CBenchDir dir("bench-start-lookups");
-    platform::WriteWholeFile(dir.File(kProjectName), ProjectBytes(nTasks, dir.Path()));
+    if (!platform::WriteWholeFile(dir.File(kProjectName), ProjectBytes(nTasks, dir.Path()))) {
+        std::fprintf(stderr, "bench_start: cannot write the project of the lookups\n");
+        return figures;
+    }
     CIniFile store(dir.File(kProjectName));
     if (!store.Load()) {
         std::fprintf(stderr, "bench_start: the generated project does not load\n");

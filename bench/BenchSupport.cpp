@@ -91,10 +91,12 @@ CBenchDir::~CBenchDir()
     RemoveTree(m_strPath);
 }
 
-void RemoveFiles(const std::string& strDir)
+bool RemoveFiles(const std::string& strDir)
 {
+    bool bRemoved = true;
     for (const std::string& strName : platform::FindFiles(strDir + "\\*"))
-        platform::DeleteFile(strDir + "\\" + strName);
+        bRemoved = platform::DeleteFile(strDir + "\\" + strName) && bRemoved;
+    return bRemoved;
 }
 
 void RemoveTree(const std::string& strDir)

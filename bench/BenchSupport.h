@@ -53,8 +53,8 @@ void SettleDisk();
 // A path of the program (code page 1251, "\" joins) as the system's shell takes it.
 std::string ShellPath(const std::string& strPath);
 
-// Removes every file (not the sub-folders) of a folder.
-void RemoveFiles(const std::string& strDir);
+// Removes every file (not the sub-folders) of a folder; false when one would not go.
+[[nodiscard]] bool RemoveFiles(const std::string& strDir);
 // Removes a folder with everything in it.
 void RemoveTree(const std::string& strDir);
 

@@ -1,3 +1,13 @@
+# Outside a debug build, the files of the tree are named from its top in what the compiler writes
+# (debug information, __FILE__), so no path of the checkout reaches a program: the linker's build ID
+# is a hash of the whole file, and one commit built from two paths would give two programs. The
+# build folder is mapped too where it lies outside the tree; inside it, the first map covers it.
+set(ZARNELL_PREFIX_MAPS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+file(RELATIVE_PATH zarnell_binary_from_source ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+if(zarnell_binary_from_source MATCHES "^\\.\\.(/|$)")
+    list(APPEND ZARNELL_PREFIX_MAPS -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+endif()
+
 # Compile options shared by every target of ours (not by GoogleTest).
 #
 # Sources are UTF-8; string literals become code page 1251 bytes, the program's own encoding.
@@ -7,6 +17,8 @@ function(zarnell_target_options target)
     else()
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow
             -finput-charset=UTF-8 -fexec-charset=CP1251)
+        target_compile_options(${target} PRIVATE
+            "$<$<NOT:$<CONFIG:Debug>>:${ZARNELL_PREFIX_MAPS}>")
     endif()
     if(WIN32)
         target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX

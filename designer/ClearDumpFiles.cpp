@@ -4,33 +4,21 @@
 #include <vector>
 
 #include "designer/DesignerJobs.h"
+#include "platform/Codepage.h"
+#include "platform/ModuleFileNames.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 
 namespace designer {
 
 namespace {
 
-bool IsPathSeparator(char ch)
-{
-    return ch == '\\' || ch == '/';
-}
-
-// The folder part of a file's path, without its last separator; empty when it has none.
-std::string FolderOfFile(const std::string& strFile)
-{
-    for (std::size_t nPos = strFile.size(); nPos > 0; --nPos) {
-        if (IsPathSeparator(strFile[nPos - 1]))
-            return strFile.substr(0, nPos - 1);
-    }
-    return std::string();
-}
-
 // The folder of the Designer's program: the folder part of c_path_exe, or, for a bare name such as
 // "1cv8", the folder where starting it finds the program.
 std::string DesignerFolder(const std::string& strExe)
 {
-    const std::string strFolder = FolderOfFile(strExe);
-    return strFolder.empty() ? FolderOfFile(platform::FindProgramOnSearchPath(strExe)) : strFolder;
+    const std::string strFolder = platform::FolderOfPath(strExe);
+    return strFolder.empty() ? platform::FolderOfPath(platform::FindProgramOnSearchPath(strExe)) : strFolder;
 }
 
 bool IsSameFolder(const platform::FolderId& dumpId, const std::string& strFolder)
@@ -39,46 +27,91 @@ bool IsSameFolder(const platform::FolderId& dumpId, const std::string& strFolder
     return !strFolder.empty() && platform::GetFolderId(strFolder, id) && id == dumpId;
 }
 
-char LowerAscii(char ch)
-{
-    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
+// The classes of the platform's metadata, in Russian and in English, as the first part of the name
+// of every module text the Designer dumps ("Документ.Заказ.МодульОбъекта.txt",
+// "CommonModule.Common.Module.txt"). A name that begins with anything else is no dump's.
+const char* const kMetadataClasses[] = {
+    "Конфигурация",           "Configuration",
+    "ОбщийМодуль",            "CommonModule",
+    "Справочник",             "Catalog",
+    "Документ",               "Document",
+    "Обработка",              "DataProcessor",
+    "Отчет",                  "Report",
+    "РегистрСведений",        "InformationRegister",
+    "РегистрНакопления",      "AccumulationRegister",
+    "РегистрБухгалтерии",     "AccountingRegister",
+    "РегистрРасчета",         "CalculationRegister",
+    "ПланВидовХарактеристик", "ChartOfCharacteristicTypes",
+    "ПланСчетов",             "ChartOfAccounts",
+    "ПланВидовРасчета",       "ChartOfCalculationTypes",
+    "ПланОбмена",             "ExchangePlan",
+    "БизнесПроцесс",          "BusinessProcess",
+    "Задача",                 "Task",
+    "Перечисление",           "Enum",
+    "ЖурналДокументов",       "DocumentJournal",
+    "ОбщаяФорма",             "CommonForm",
+    "ОбщаяКоманда",           "CommonCommand",
+    "HTTPСервис",             "HTTPService",
+    "WebСервис",              "WebService",
+    "ВнешнийИсточникДанных",  "ExternalDataSource",
+    "Константа",              "Constant",
+    "ПараметрСеанса",         "SessionParameter",
+    "ПодпискаНаСобытие",      "EventSubscription",
+    "РегламентноеЗадание",    "ScheduledJob",
+    "ОбщийМакет",             "CommonTemplate",
+    "ОбщаяКартинка",          "CommonPicture",
+    "Роль",                   "Role",
+    "КритерийОтбора",         "FilterCriterion",
+    "ГруппаКоманд",           "CommandGroup",
+    "Подсистема",             "Subsystem",
+    "ФункциональнаяОпция",    "FunctionalOption",
+    "ХранилищеНастроек",      "SettingsStorage",
+    "ПоследовательностьДокументов", "Sequence",
+};
 
-// True when strName[0, nEnd) ends in pszEnding (lower-case ASCII), letter case aside, with at
-// least one character before it.
-bool HasEnding(const std::string& strName, std::size_t nEnd, const std::string& strEnding)
+// Letter case aside, as the file systems the build runs on compare names (a load copy is the module's
+// name in capitals).
+bool IsMetadataClass(const std::string& strPart)
 {
-    if (nEnd <= strEnding.size())
-        return false;
-    const std::size_t nStart = nEnd - strEnding.size();
-    for (std::size_t i = 0; i < strEnding.size(); ++i) {
-        if (LowerAscii(strName[nStart + i]) != strEnding[i])
-            return false;
-    }
-    return true;
-}
-
-// The length of the name without the ending of a one-step replacement's temporary file (".tmp",
-// then nothing or a number from 1 to 99, as the platform layer tries them); npos when it has none.
-std::size_t LengthBeforeTemporaryEnding(const std::string& strName)
-{
-    std::size_t nDigits = 0;
-    while (nDigits < strName.size() && strName[strName.size() - 1 - nDigits] >= '0' &&
-           strName[strName.size() - 1 - nDigits] <= '9')
-        ++nDigits;
-    if (nDigits > 2 || (nDigits > 0 && strName[strName.size() - nDigits] == '0'))
-        return std::string::npos;
-    const std::size_t nEnd = strName.size() - nDigits;
-    return HasEnding(strName, nEnd, ".tmp") ? nEnd - 4 : std::string::npos;
-}
-
-bool IsDumpFileName(const std::string& strName, std::size_t nEnd)
-{
-    for (const char* pszEnding : {".txt", ".txt0", ".txt1", ".load"}) {
-        if (HasEnding(strName, nEnd, pszEnding))
+    const std::string strUpper = platform::UpperCase1251(strPart);
+    for (const char* pszClass : kMetadataClasses) {
+        if (strUpper == platform::UpperCase1251(pszClass))
             return true;
     }
     return false;
+}
+
+// strName[0, nEnd) as the name of a module text before its ".txt" (or of its load copy before
+// ".LOAD"): a class of the metadata, then the object's name and any further parts, each after a dot
+// and none empty, and no blank anywhere.
+bool IsModuleNameBeforeEnding(const std::string& strName, std::size_t nEnd)
+{
+    const std::string strBase = strName.substr(0, nEnd);
+    if (strBase.find(' ') != std::string::npos)
+        return false;
+    const std::size_t nDot = strBase.find('.');
+    if (nDot == std::string::npos || !IsMetadataClass(strBase.substr(0, nDot)))
+        return false;
+    for (std::size_t nStart = nDot + 1;; ) {
+        const std::size_t nNext = strBase.find('.', nStart);
+        if (nNext == nStart || nStart == strBase.size())
+            return false;
+        if (nNext == std::string::npos)
+            return true;
+        nStart = nNext + 1;
+    }
+}
+
+// The length of the name before the ending of a file a dump or Zarnell leaves: one of a module's
+// family, maybe followed by the ending of a one-step replacement's temporary file; npos when it has
+// none.
+std::size_t LengthBeforeDumpEnding(const std::string& strName)
+{
+    const std::size_t nBase = platform::LengthBeforeFamilyEnding(strName, strName.size());
+    if (nBase != std::string::npos)
+        return nBase;
+    const std::size_t nTemporary = platform::LengthBeforeTemporaryEnding(strName);
+    return nTemporary == std::string::npos ? nTemporary : platform::LengthBeforeFamilyEnding(strName, nTemporary);
 }
 
 // A name as a message shows it: a control character (a line break in a planted name) would
@@ -97,10 +130,23 @@ std::string ShownName(const std::string& strName)
 
 bool IsDumpFolderFileName(const std::string& strName)
 {
-    if (IsDumpFileName(strName, strName.size()))
+    const std::size_t nBase = LengthBeforeDumpEnding(strName);
+    return nBase != std::string::npos && IsModuleNameBeforeEnding(strName, nBase);
+}
+
+bool HoldsLoadCopies(const ProjectSettings& settings)
+{
+    platform::CFolder folder;
+    if (settings.c_path_mod.empty() || !folder.Open(settings.c_path_mod))
+        return false;
+    std::vector<platform::FolderEntry> entries;
+    if (!folder.ReadEntries("*", entries))
         return true;
-    const std::size_t nBase = LengthBeforeTemporaryEnding(strName);
-    return nBase != std::string::npos && IsDumpFileName(strName, nBase);
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.kind == platform::FileKind::Regular && platform::IsLoadCopyName(entry.strExactName))
+            return true;
+    }
+    return false;
 }
 
 bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal)
@@ -123,7 +169,7 @@ bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::stri
     if (platform::GetFolderId(strDumpDir, dumpId)) {
         if (platform::IsRootFolder(strDumpDir))
             return refuse("это корневой каталог диска или файловой системы");
-        if (IsSameFolder(dumpId, InfobaseDir(settings)))
+        if (IsSameFolder(dumpId, InfobaseDir(ctx)))
             return refuse("это каталог файла информационной базы (параметр c_path_1cd)");
         if (IsSameFolder(dumpId, ctx.run.m_strStartDir))
             return refuse("это каталог запуска программы");
@@ -143,10 +189,12 @@ bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::stri
     });
     // Any other folder may be one of the user's (a home folder, the folder of the project or of the
     // .cf file): it is emptied only when everything the mask takes is what a dump and Zarnell put
-    // there, and otherwise nothing at all goes. The system's own bytes of a name are judged: the
-    // endings are ASCII, which no conversion of the rest of the name can make or unmake.
+    // there, and otherwise nothing at all goes. The names of the metadata are judged in code page
+    // 1251, where the class list is; the endings in the system's own bytes of a name as well, since
+    // they are ASCII, which no conversion of the rest of the name can make or unmake.
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.kind != platform::FileKind::Regular || !IsDumpFolderFileName(entry.strExactName))
+        if (entry.kind != platform::FileKind::Regular || !IsDumpFolderFileName(entry.strName) ||
+            LengthBeforeDumpEnding(entry.strExactName) == std::string::npos)
             return refuse("в нём есть посторонний элемент \"" + ShownName(entry.strName) + "\"");
     }
     // What stays would be taken for this dump's: a load copy of an earlier run loaded by job 3.
@@ -154,7 +202,7 @@ bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::stri
     // whose name holds ".txt" before its ending (the module "Обработка.TxtЭкспорт…") stays.
     const bool bKeepLoadCopies = strMask != "*.*";
     for (const platform::FolderEntry& entry : entries) {
-        if (bKeepLoadCopies && HasEnding(entry.strExactName, entry.strExactName.size(), ".load"))
+        if (bKeepLoadCopies && platform::IsLoadCopyName(entry.strExactName))
             continue;
         if (!folder.DeleteEntry(entry))
             return refuse("не удалось удалить файл \"" + ShownName(entry.strName) + "\"");

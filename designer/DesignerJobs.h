@@ -1,8 +1,9 @@
 // The Designer's operations of the main dialog: its command lines, running it and judging what it
 // leaves, the five Designer jobs, and the copy and rollback of the infobase.
 //
-// Every operation takes the context of the dialog that started it and reports by its rule (see
-// project/JobContext.h): to the run log while a pipeline runs, otherwise in message boxes.
+// Every operation takes the context of whoever started it and reports through the context's channel
+// (see project/JobContext.h): to the run log when the pipeline started it, otherwise in message
+// boxes. Each job and rollback returns its outcome; every bool result here is true for "worked".
 #pragma once
 
 #include <cstdint>
@@ -17,16 +18,21 @@ namespace designer {
 // ---- command lines (DesignerCommand.cpp) ----
 // The folder of a file infobase: c_path_1cd up to its last separator (empty without one), or the
 // folder of File="..."; empty for an infobase of a server.
-std::string InfobaseDir(const ProjectSettings& settings);
+std::string InfobaseDir(const JobContext& ctx);
 // The start of every command: the program, DESIGNER, the infobase folder, the user and password.
-std::string DesignerBaseCommand(const ProjectSettings& settings);
+std::string DesignerBaseCommand(const JobContext& ctx);
+// " -Extension \"<name>\"" that every command of the jobs and the configuration rollback ends with
+// when c_extension names an extension; empty for the configuration itself, so that its commands
+// stay as they were. The name is one quoted argument whatever it holds (QuotedArgument).
+std::string ExtensionArgument(const ProjectSettings& settings);
 // The setting whose value would break out of its quoted argument (holds a double quote), names no
 // infobase that can be addressed, or is out of its range, as "c_name"; empty when every setting that
-// goes into the command line is safe.
-std::string UnsafeCommandSetting(const ProjectSettings& settings, bool bWithCfg, bool bWithDumpDir);
+// goes into the command line is safe. bWithExtension: the command names c_extension, which is also
+// refused when it begins with "-" or "/" (the Designer would take it for a switch).
+std::string UnsafeCommandSetting(const JobContext& ctx, bool bWithCfg, bool bWithDumpDir, bool bWithExtension);
 // The reason a Designer operation refuses the setting UnsafeCommandSetting named, with a line end:
 // the quote of a value, a connection string that cannot be parsed, a switch value out of range.
-std::string RefusedSettingMessage(const ProjectSettings& settings, const std::string& strSetting);
+std::string RefusedSettingMessage(const JobContext& ctx, const std::string& strSetting);
 // Box 1009 shows the command with the password and the permission code masked.
 void ShowCommand(const JobContext& ctx, const std::string& strCommand);
 
@@ -36,10 +42,10 @@ void ShowCommand(const JobContext& ctx, const std::string& strCommand);
 // how the Designer's process ended. A limited Designer (every job's) and what it starts end with it,
 // at the limit, and with this program (platform::RunAndWaitLimited); the one opened for the user
 // lives on its own.
-platform::ProcessEnd RunDesigner(const JobContext& ctx, const std::string& strCommand, bool bLimited = true);
+[[nodiscard]] platform::ProcessEnd RunDesigner(const JobContext& ctx, const std::string& strCommand, bool bLimited = true);
 // The result file's non-empty lines, trimmed, each with LF; false (and the failure text) when the
 // file cannot be read.
-bool ReadResultFile(const JobContext& ctx, const std::string& strName, std::string& strText);
+[[nodiscard]] bool ReadResultFile(const JobContext& ctx, const std::string& strName, std::string& strText);
 enum class ResultTest { Marker, Emptiness };
 // What the end of the Designer's process says against its result file, as a verdict without its
 // prefix ("...:\n" + the command as shown); empty when it says nothing. A process ended by the limit
@@ -47,18 +53,23 @@ enum class ResultTest { Marker, Emptiness };
 // file a non-zero exit code fails a result file that passed (bResultFailed false).
 std::string DesignerEndFailure(const JobContext& ctx, const platform::ProcessEnd& end, ResultTest test,
                                bool bResultFailed);
-// Reads and judges a result file; returns the failed flag, strVerdict receives the verdict.
-bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTest test, const std::string& strMarker,
+// Reads and judges a result file: true when it says the command worked. strVerdict receives the
+// verdict either way.
+[[nodiscard]] bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTest test, const std::string& strMarker,
                      const std::string& strSuccess, const std::string& strFailurePrefix, std::string& strVerdict);
-// The verdict by the reporting rule; in a pipeline the result file is removed.
-void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bFailed,
-                     const std::string& strVerdict, std::int64_t tStart);
+// The verdict by the reporting rule (succeeded when bWorked, failed otherwise), returned as the
+// outcome; in a pipeline the result file is removed.
+[[nodiscard]] JobOutcome ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bWorked,
+                                         const std::string& strVerdict, std::int64_t tStart);
 
 // ---- the dump folder's clearing (ClearDumpFiles.cpp) ----
-// True for a name that a dump of modules or Zarnell's own work leaves in a dump folder: a module
-// text (ends in ".txt", letter case aside), its backup copy (+ "0") and transient new text (+ "1"),
-// a load copy (".LOAD"), and the temporary file of a one-step replacement of any of those (+ ".tmp",
-// ".tmp1" ... ".tmp99"). Each with a name before its ending. Nothing else ever is.
+// True for a name (code page 1251) that a dump of modules or Zarnell's own work leaves in a dump
+// folder: a module text "<class>.<name>[.<part>...].txt" whose class is one of the platform's
+// metadata in Russian or English ("Документ", "CommonModule"), with no part empty and no blank, its
+// backup copy (+ "0") and transient new text (+ "1"), its load copy (the same name ending in ".LOAD"),
+// and the temporary file of a one-step replacement of any of those (+ ".tmp", ".tmp1" ... ".tmp99").
+// Classes and endings count whatever their letter case. Nothing else ever is: "notes.txt" is the
+// user's.
 bool IsDumpFolderFileName(const std::string& strName);
 // Removes the entries of the dump folder that match strMask, each by its exact name. Refuses,
 // removing nothing, a dump folder that is a root, or the folder of the infobase file, the start
@@ -67,36 +78,57 @@ bool IsDumpFolderFileName(const std::string& strName);
 // matches the mask is not a regular file with a name IsDumpFolderFileName takes. A dump folder that
 // is not set or does not exist is left alone. A removal that fails ends the clearing. On refusal
 // or failure: false, and strRefusal receives the reason, naming the setting, with a line end.
-bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal);
+[[nodiscard]] bool ClearDumpFiles(const JobContext& ctx, const std::string& strMask, std::string& strRefusal);
+// True when the dump folder holds a load copy for job 3 to load: a regular file whose name ends in
+// ".LOAD" (letter case aside) after at least one character. Also true when the folder's entries
+// cannot be read, so that the load's clearing, which reads them too, says why. False for a dump
+// folder that is not set, does not exist or holds none.
+bool HoldsLoadCopies(const ProjectSettings& settings);
 
 // ---- the jobs (Jobs.cpp) ----
-void JobLoadCf(const JobContext& ctx);
-void JobDump(const JobContext& ctx);
-void JobLoadFiles(const JobContext& ctx);
-void JobCheckModules(const JobContext& ctx);
-void JobUpdateDbCfg(const JobContext& ctx);
+// Job 3 stops early (every block in place in this run's own dump, nothing waiting) with a
+// StoppedEarly outcome whose line is the one the log shows, and switches off the jobs after it.
+[[nodiscard]] JobOutcome JobLoadCf(const JobContext& ctx);
+[[nodiscard]] JobOutcome JobDump(const JobContext& ctx);
+[[nodiscard]] JobOutcome JobLoadFiles(const JobContext& ctx);
+[[nodiscard]] JobOutcome JobCheckModules(const JobContext& ctx);
+[[nodiscard]] JobOutcome JobUpdateDbCfg(const JobContext& ctx);
+// The Designer opened for the user to look: the user closes it, and nothing is judged.
 void OpenConfigForCheck(const JobContext& ctx);
 
 // ---- the infobase copy and rollback (InfobaseBackup.cpp) ----
-// bMake: makes the copy (once per run); otherwise restores it. False on failure: in a pipeline the
-// message went to the log, otherwise strError holds it.
-bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError);
-void CopyInfobase(const JobContext& ctx);
-void RestoreInfobaseCopy(const JobContext& ctx);
-void RollbackConfig(const JobContext& ctx);
-void TestRollbackCfg(const JobContext& ctx);
+// Makes the copy of the infobase (once per run), or puts the copy this run made back over the
+// infobase. False on failure: strError holds the message (with its line end), which in a pipeline
+// has gone to the log already.
+[[nodiscard]] bool MakeInfobaseCopy(const JobContext& ctx, std::string& strError);
+[[nodiscard]] bool RestoreInfobaseFromCopy(const JobContext& ctx, std::string& strError);
+// The buttons of the copy and its restore, which end with a message box; their outcome is what the
+// box said.
+[[nodiscard]] JobOutcome CopyInfobase(const JobContext& ctx);
+[[nodiscard]] JobOutcome RestoreInfobaseCopy(const JobContext& ctx);
+// The configuration rollback: the Designer's /RollbackCfg, and where that fails the infobase put back
+// from this run's copy. Succeeded when either brought the infobase back.
+[[nodiscard]] JobOutcome RollbackConfig(const JobContext& ctx);
+// The Designer's /RollbackCfg alone, from its button.
+[[nodiscard]] JobOutcome TestRollbackCfg(const JobContext& ctx);
 
 // ---- a load waiting for its update (PendingUpdate.cpp) ----
 // A load (job 0 or 3) changes the configuration; only the update (job 5) brings the database
-// configuration level with it. Between the two a record stands beside the infobase, so that a run
-// killed in between is finished by the next one instead of being taken for done.
-// The record's name: c_path_1cd + ".zarnell-pending"; empty without an infobase setting.
-std::string PendingUpdateRecord(const ProjectSettings& settings);
-bool IsUpdatePending(const ProjectSettings& settings);
-// Writes the record in one step; false when it cannot be written.
-bool RecordPendingUpdate(const JobContext& ctx);
-// Removes the record; true when there is none afterwards.
-bool ClearPendingUpdate(const ProjectSettings& settings);
+// configuration level with it. Between the two a record stands beside the infobase (for a server
+// infobase in Zarnell's state folder, see CInfobase::PendingRecordName), so that a run killed in
+// between is finished by the next one instead of being taken for done.
+// The name a record is written under; empty without an infobase setting.
+std::string PendingUpdateRecord(const JobContext& ctx);
+// The record that says a load waits, as a log names it: the one under today's name, or the one an
+// earlier version left under its former name where only that is there.
+std::string WaitingUpdateRecord(const JobContext& ctx);
+// True when a record stands under today's name or the former one.
+bool IsUpdatePending(const JobContext& ctx);
+// Writes the record in one step; false when it cannot be written (for a server infobase also when
+// the state folder is refused).
+[[nodiscard]] bool RecordPendingUpdate(const JobContext& ctx);
+// Removes the record under both names; true when there is none afterwards.
+[[nodiscard]] bool ClearPendingUpdate(const JobContext& ctx);
 
 // ---- one run at a time (RunLock.cpp) ----
 // What a run holds while it works on the infobase and the dump folder: a lock for each folder,
@@ -107,19 +139,17 @@ public:
     // Takes the locks of the infobase's folder and of the dump folder. False, holding nothing, when
     // one of them cannot be had: strMessage (with a line end) names the setting whose folder another
     // run uses, or the lock file that could not be made.
-    bool Acquire(const JobContext& ctx, std::string& strMessage);
+    [[nodiscard]] bool Acquire(const JobContext& ctx, std::string& strMessage);
 
 private:
     std::vector<platform::CNamedLock> m_locks;
 };
-// An operation started by its button (m_bJobOk false) holds the lock while it works: true once it
-// is taken; otherwise the message box (error icon) says why and the operation must not go on. In a
-// pipeline, which holds it already, true at once.
-bool LockForButton(const JobContext& ctx, CRunLock& lock);
+// An operation started by its button (the message-box channel) holds the lock while it works: true
+// once it is taken; otherwise the message box (error icon) says why, strMessage holds it, and the
+// operation must not go on. In a pipeline, which holds it already, true at once.
+[[nodiscard]] bool LockForButton(const JobContext& ctx, CRunLock& lock, std::string& strMessage);
 // The name of the lock of a folder: its identity, or for a folder that does not exist (yet) the
 // identity of its nearest existing parent and the rest of the path.
 std::string FolderLockName(const std::string& strFolder);
-// The name of the lock of the infobase: of its folder, or for an infobase of a server of its key.
-std::string InfobaseLockName(const ProjectSettings& settings);
 
 }  // namespace designer

@@ -1,34 +1,23 @@
 #include "designer/Infobase.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "base/TextValues.h"
 #include "designer/DesignerText.h"
 #include "platform/Codepage.h"
+#include "platform/ModuleFileNames.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 
 namespace designer {
 namespace {
 
-// On POSIX a path of the system's own form ("/srv/ib/1Cv8.1CD") holds no backslash; "/" separates
-// there as well, so the Linux build finds the infobase folder of such a setting too.
-bool IsDirectorySeparator(char ch)
-{
-#ifdef _WIN32
-    return ch == '\\';
-#else
-    return ch == '\\' || ch == '/';
-#endif
-}
-
-std::string FolderOf(const std::string& strPath)
-{
-    for (std::size_t nPos = strPath.size(); nPos > 0; --nPos) {
-        if (IsDirectorySeparator(strPath[nPos - 1]))
-            return strPath.substr(0, nPos - 1);
-    }
-    return std::string();
-}
+// The infobase's folder is handed to the Designer: on POSIX a path of the system's own form
+// ("/srv/ib/1Cv8.1CD") holds no backslash, so the Linux build finds the folder of such a setting too,
+// while the Windows build keeps the backslash rule exactly.
+constexpr platform::PathSeparators kFolderRule = platform::PathSeparators::ProgramAndSystem;
 
 // A connection string begins with one of its keys and "=", as the platform's list of infobases
 // writes it; a path never does.
@@ -122,8 +111,9 @@ std::string ServerPartError(const std::string& strValue, const char* pszKey)
     return std::string();
 }
 
-// A name of the start folder's copy: what a file name may hold everywhere, the rest as "_".
-std::string FileNamePart(const std::string& strText)
+// A part of a name as earlier versions made it: what a file name may hold everywhere, the rest as
+// "_" (so "trade 1" and "trade_1" met there).
+std::string FormerFileNamePart(const std::string& strText)
 {
     std::string strResult;
     for (char ch : strText) {
@@ -131,6 +121,23 @@ std::string FileNamePart(const std::string& strText)
         const bool bSafe = byte >= 0x80 || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ||
                            (ch >= 'a' && ch <= 'z') || ch == '-' || ch == '.';
         strResult += bSafe ? ch : '_';
+    }
+    return strResult;
+}
+
+// A readable part of a name derived from the key (in lower case already): Latin and Cyrillic
+// letters, digits, "-" and "." as they are, anything else "_", at most 48 bytes. It only has to be
+// read by a person; the hash after it keeps names apart.
+std::string ReadablePart(const std::string& strText)
+{
+    std::string strResult;
+    for (char ch : strText) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool bSafe = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || ch == '-' || ch == '.' ||
+                           byte >= 0xC0 || byte == 0xA8 || byte == 0xB8;
+        strResult += bSafe ? ch : '_';
+        if (strResult.size() == 48)
+            break;
     }
     return strResult;
 }
@@ -143,11 +150,12 @@ CInfobase CInfobase::Parse(const std::string& strSetting)
     const std::string strText = Trim(strSetting);
     if (!LooksLikeConnectionString(strText)) {
         infobase.m_strFile = strSetting;
-        infobase.m_strFolder = FolderOf(strSetting);
+        infobase.m_strFolder = platform::FolderOfPath(strSetting, kFolderRule);
         if (infobase.m_strFolder.find('"') != std::string::npos)
             infobase.m_strError = TrimRight(UnsafeSettingMessage("c_path_1cd"));
         return infobase;
     }
+    infobase.m_bConnectionString = true;
 
     std::vector<Pair> pairs;
     std::string strReason;
@@ -174,7 +182,7 @@ CInfobase CInfobase::Parse(const std::string& strSetting)
         strReason = pServer == nullptr ? "нет ключа Srvr" : "нет ключа Ref";
     if (strReason.empty() && pFile != nullptr) {
         infobase.m_strFolder = TrimRight(pFile->strValue);
-        while (infobase.m_strFolder.size() > 1 && IsDirectorySeparator(infobase.m_strFolder.back()))
+        while (infobase.m_strFolder.size() > 1 && platform::IsPathSeparator(infobase.m_strFolder.back(), kFolderRule))
             infobase.m_strFolder.pop_back();
         if (infobase.m_strFolder.empty())
             strReason = "пустое значение file";
@@ -202,8 +210,67 @@ std::string CInfobase::DesignerAddress() const
     return "/F" + QuotedArgument(platform::SystemPathForm(m_strFolder));
 }
 
+void CInfobase::KeyParts(std::string& strHost, std::string& strPort, std::string& strName) const
+{
+    strHost = m_strHost;
+    strPort.clear();
+    // The port follows the last colon, but not one inside the brackets of an IPv6 address.
+    const std::size_t nColon = strHost.rfind(':');
+    const std::size_t nBracket = strHost.rfind(']');
+    const bool bBracketed = !strHost.empty() && strHost[0] == '[';
+    if (nColon != std::string::npos && (!bBracketed || (nBracket != std::string::npos && nColon > nBracket))) {
+        strPort = Trim(strHost.substr(nColon + 1));
+        strHost.erase(nColon);
+    }
+    strHost = platform::LowerCase1251(Trim(strHost));
+    // The cluster reads the port as a number: "01541" is 1541, and no port is its default.
+    std::size_t nZeros = 0;
+    while (nZeros + 1 < strPort.size() && strPort[nZeros] == '0')
+        ++nZeros;
+    strPort.erase(0, nZeros);
+    if (strPort.empty())
+        strPort = "1541";
+    strName = platform::LowerCase1251(Trim(m_strName));
+}
+
+std::string CInfobase::Key() const
+{
+    if (m_kind == Kind::File)
+        return m_strFolder;
+    std::string strHost;
+    std::string strPort;
+    std::string strName;
+    KeyParts(strHost, strPort, strName);
+    return "srvr:" + strHost + ":" + strPort + "/" + strName;
+}
+
 std::string CInfobase::ServerFileStem() const
 {
+    std::string strHost;
+    std::string strPort;
+    std::string strName;
+    KeyParts(strHost, strPort, strName);
+    return ReadablePart(strHost) + "_" + ReadablePart(strPort) + "_" + ReadablePart(strName) + "-" + NameHash(Key());
+}
+
+std::string CInfobase::CopyName(const std::string& strStartDir) const
+{
+    if (m_kind == Kind::File)
+        return platform::BackupCopyName(m_strFile);
+    return strStartDir + "\\" + ServerFileStem() + ".dt";
+}
+
+std::string CInfobase::PendingRecordName(const std::string& strStateFolder) const
+{
+    if (m_kind == Kind::File)
+        return m_strFile + ".zarnell-pending";
+    return strStateFolder + "\\" + ServerFileStem() + ".zarnell-pending";
+}
+
+std::string CInfobase::FormerServerFileStem() const
+{
+    if (m_kind == Kind::File)
+        return std::string();
     std::string strHost = m_strHost;
     std::string strPort;
     const std::size_t nColon = strHost.rfind(':');
@@ -211,39 +278,38 @@ std::string CInfobase::ServerFileStem() const
         strPort = strHost.substr(nColon + 1);
         strHost.erase(nColon);
     }
-    return FileNamePart(strHost) + "_" + FileNamePart(strPort) + "_" + FileNamePart(m_strName);
+    return FormerFileNamePart(strHost) + "_" + FormerFileNamePart(strPort) + "_" + FormerFileNamePart(m_strName);
 }
 
-std::string CInfobase::CopyName(const std::string& strStartDir) const
+std::string CInfobase::FormerPendingRecordName() const
 {
-    if (m_kind == Kind::File)
-        return m_strFile + "0";
-    return strStartDir + "\\" + ServerFileStem() + ".dt";
+    const std::string strStem = FormerServerFileStem();
+    return strStem.empty() ? strStem : strStem + ".zarnell-pending";
 }
 
-std::string CInfobase::PendingRecordName() const
+std::string CInfobase::FormerCopyName(const std::string& strStartDir) const
 {
-    if (m_kind == Kind::File)
-        return m_strFile + ".zarnell-pending";
-    return ServerFileStem() + ".zarnell-pending";
-}
-
-std::string CInfobase::LockKey() const
-{
-    if (m_kind == Kind::File)
-        return m_strFolder;
-    std::string strHost = m_strHost;
-    // The platform's default port: "host" and "host:1541" are one cluster.
-    if (strHost.find(':') == std::string::npos)
-        strHost += ":1541";
-    return platform::LowerCase1251("srvr:" + strHost + "/" + m_strName);
+    const std::string strStem = FormerServerFileStem();
+    return strStem.empty() ? strStem : strStartDir + "\\" + strStem + ".dt";
 }
 
 std::string CInfobase::Shown() const
 {
     if (m_kind == Kind::Server)
         return m_strHost + "\\" + m_strName;
-    return m_strFile;
+    return platform::SystemPathForm(m_strFile);
+}
+
+std::string NameHash(const std::string& strText)
+{
+    std::uint64_t nHash = 14695981039346656037ull;
+    for (char ch : strText) {
+        nHash ^= static_cast<unsigned char>(ch);
+        nHash *= 1099511628211ull;
+    }
+    char szText[17];
+    std::snprintf(szText, sizeof szText, "%016llx", static_cast<unsigned long long>(nHash));
+    return szText;
 }
 
 }  // namespace designer

@@ -7,209 +7,304 @@
 #include "designer/DesignerText.h"
 #include "designer/Infobase.h"
 #include "designer/OldResultFile.h"
+#include "designer/ResultFiles.h"
 #include "platform/Platform.h"
 
 namespace designer {
 namespace {
 
-const char kRollbackResult[] = "RollbackCfg.txt";
 // What box 1009 shows while the copy is put back; it reads the same whatever the file is called.
 const char kShownRestore[] = "copy 1Cv8.1CD0 1Cv8.1CD";
 
-// One Designer command of the copy and rollback, judged by a marker of its result file: a refused
-// setting, an old result file that cannot be removed, the Designer's end and the result file itself
-// each give the verdict, after strPrefix. Returns the failed flag.
-bool RunMarkedCommand(const JobContext& ctx, const char* pszResult, const std::string& strCommandTail,
-                      const char* pszMarker, const std::string& strSuccess, const std::string& strPrefix,
-                      std::string& strVerdict)
+// A message of the log or a box ends its last line: what follows it starts on a line of its own,
+// whatever the verdict it quotes ends with (a command line as shown ends without one).
+std::string WithLineEnd(const std::string& strText)
 {
-    const std::string strUnsafe = UnsafeCommandSetting(ctx.settings, false, false);
-    if (!strUnsafe.empty()) {
-        strVerdict = strPrefix + RefusedSettingMessage(ctx.settings, strUnsafe);
-        return true;
-    }
-    const std::string strCommand = DesignerBaseCommand(ctx.settings) + " /Out\"" + pszResult + "\"" + strCommandTail;
-    ShowCommand(ctx, strCommand);
-    if (!RemoveOldResultFile(pszResult)) {
-        strVerdict = strPrefix + "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine;
-        return true;
-    }
-    const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
-    const bool bFailed =
-        JudgeResultFile(ctx, pszResult, ResultTest::Marker, pszMarker, strSuccess, strPrefix, strVerdict);
-    const std::string strEndFailure = DesignerEndFailure(ctx, end, ResultTest::Marker, bFailed);
-    if (strEndFailure.empty())
-        return bFailed;
-    strVerdict = strPrefix + strEndFailure;
+    return strText.empty() || strText.back() == '\n' ? strText : strText + "\n";
+}
+
+// A setting that would break the command line refuses the Designer command before anything is
+// made or started: true, with the verdict after strPrefix. bWithExtension: the command names
+// c_extension (the rollback does; the copy of the whole infobase does not).
+bool RefusedSetting(const JobContext& ctx, bool bWithExtension, const std::string& strPrefix, std::string& strVerdict)
+{
+    const std::string strUnsafe = UnsafeCommandSetting(ctx, false, false, bWithExtension);
+    if (strUnsafe.empty())
+        return false;
+    strVerdict = strPrefix + RefusedSettingMessage(ctx, strUnsafe);
     return true;
 }
 
-// The Designer's own rollback (steps shared by RollbackConfig and TestRollbackCfg); returns the
-// failed flag and the verdict.
-bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
+// One Designer command of the copy and rollback, judged by a marker of its result file: an old
+// result file that cannot be removed, the Designer's end and the result file itself each give the
+// verdict, after strPrefix. True when the command worked.
+[[nodiscard]] bool RunMarkedCommand(const JobContext& ctx, const char* pszResult, const std::string& strCommandTail,
+                      const char* pszMarker, const std::string& strSuccess, const std::string& strPrefix,
+                      std::string& strVerdict)
 {
-    return RunMarkedCommand(ctx, kRollbackResult, " /RollbackCfg", "успешно завершен",
-                            "Восстановление (Rollback) выполнено успешно.\n", "Восстановление (Rollback) не выполнено:\n",
-                            strVerdict);
+    const std::string strCommand = DesignerBaseCommand(ctx) + " /Out\"" + pszResult + "\"" + strCommandTail;
+    ShowCommand(ctx, strCommand);
+    if (!RemoveOldResultFile(pszResult)) {
+        strVerdict = strPrefix + "Ошибка выполнения команды:\n" + ctx.run.m_strCmdLine;
+        return false;
+    }
+    const platform::ProcessEnd end = RunDesigner(ctx, strCommand);
+    const bool bWorked =
+        JudgeResultFile(ctx, pszResult, ResultTest::Marker, pszMarker, strSuccess, strPrefix, strVerdict);
+    const std::string strEndFailure = DesignerEndFailure(ctx, end, ResultTest::Marker, !bWorked);
+    if (strEndFailure.empty())
+        return bWorked;
+    strVerdict = strPrefix + strEndFailure;
+    return false;
+}
+
+// The Designer's own rollback (steps shared by RollbackConfig and TestRollbackCfg): true when it
+// worked; strVerdict receives the verdict either way.
+[[nodiscard]] bool DesignerRollback(const JobContext& ctx, std::string& strVerdict)
+{
+    const std::string strPrefix = "Восстановление (Rollback) не выполнено:\n";
+    return !RefusedSetting(ctx, true, strPrefix, strVerdict) &&
+           RunMarkedCommand(ctx, kRollbackResult, " /RollbackCfg" + ExtensionArgument(ctx.settings), "успешно завершен",
+                            "Восстановление (Rollback) выполнено успешно.\n", strPrefix, strVerdict);
 }
 
 // The copy of a server infobase: the Designer dumps the whole infobase into a .dt file (bMake) or
 // replaces the infobase from it, under the time limit of every Designer run. False on failure, with
 // the Designer's verdict in strDetail. While a pipeline runs, box 1009 shows the job's command again
 // afterwards, since the job's verdicts quote it.
+//
+// The copy holds the whole infobase, its users and passwords included: it is the program's own
+// file, the owner's alone. The Designer dumps into a fresh name the program made beside it, where
+// nothing stood and nobody else can reach; only a dump judged whole takes the copy's name, as an
+// entry (a link there is replaced, never written through). A failed dump leaves an earlier copy as
+// it was. The restore reads the copy's name.
 bool DesignerCopy(const JobContext& ctx, bool bMake, const std::string& strCopy, std::string& strDetail)
 {
-    const char* pszResult = bMake ? "DumpIB.txt" : "RestoreIB.txt";
+    // The copy holds the whole infobase, extensions included: it names none.
+    if (RefusedSetting(ctx, false, "", strDetail))
+        return false;
+    const std::string strWritten = "Файл выгрузки не записан:\n" + platform::SystemPathForm(strCopy) + "\n";
+    platform::CDropFile dump;
+    if (bMake && !dump.Begin(strCopy)) {
+        strDetail = strWritten;
+        return false;
+    }
+    const char* pszResult = bMake ? kDumpInfobaseResult : kRestoreInfobaseResult;
     const std::string strShownBefore = ctx.run.m_strCmdLine;
-    const bool bFailed = RunMarkedCommand(ctx, pszResult,
-                                          (bMake ? " /DumpIB " : " /RestoreIB ") +
-                                              QuotedArgument(platform::SystemPathForm(strCopy)),
-                                          "успешно завершена", "", "", strDetail);
-    if (ctx.run.m_bJobOk) {
-        platform::DeleteFile(pszResult);
+    bool bWorked = RunMarkedCommand(ctx, pszResult,
+                                    (bMake ? " /DumpIB " : " /RestoreIB ") +
+                                        QuotedArgument(platform::SystemPathForm(bMake ? dump.Name() : strCopy)),
+                                    "успешно завершена", "", "", strDetail);
+    // Complete by the Designer's word, the dump is the copy only once it is there, not empty, and has
+    // taken the copy's name; a Designer that says it dumped and left nothing made no copy.
+    if (bWorked && bMake && !dump.Commit()) {
+        bWorked = false;
+        strDetail = strWritten;
+    }
+    if (ctx.InPipeline()) {
+        // The result file is read already; one that cannot be removed is read anew by the next job.
+        static_cast<void>(platform::DeleteFile(pszResult));
         ctx.ShowCommandText(strShownBefore);
     }
-    return !bFailed;
+    return bWorked;
 }
 
 }  // namespace
 
-bool InfobaseBackup(const JobContext& ctx, bool bMake, std::string& strError)
+// The copy is the program's own file, as private as the infobase: a link of its name is replaced as
+// a link, never followed.
+bool CInfobase::MakeCopy(const JobContext& ctx, std::string& strDetail) const
 {
-    CWaitCursor waitCursor(ctx.ui);
-    const CInfobase infobase = CInfobase::Parse(ctx.settings.c_path_1cd);
-    const std::string strInfobase = infobase.Shown();
-    std::string& strCopyMade = ctx.run.m_strInfobaseCopy;
-    const std::string strCopy = infobase.CopyName(ctx.run.m_strStartDir);
-    // A file infobase is copied as a file; an infobase of a server only the Designer can copy.
-    const std::string strOf = infobase.CopiedByDesigner() ? "базы" : "файла";
-    std::string strDetail;
-    auto Copy = [&](bool bToCopy) {
-        if (infobase.CopiedByDesigner())
-            return DesignerCopy(ctx, bToCopy, strCopy, strDetail);
-        // The copy is the program's own file, as private as the infobase: a link of its name is
-        // replaced as a link, never followed. The infobase put back is the user's: a link is followed.
-        return bToCopy ? platform::CopyFileReplacing(infobase.DatabaseFile(), strCopy, platform::NameRule::OwnEntry)
-                       : platform::CopyFileReplacing(strCopy, infobase.DatabaseFile());
-    };
-    // Only the copy this run made counts: a file of that name left by an earlier run, or the copy
-    // of another infobase whose setting was in force when this run made its copy, is never taken
-    // for it, neither to skip a new copy nor to be restored.
-    const bool bCopyOfThisRun = strCopyMade == strCopy && platform::FileExists(strCopy);
-    std::string strMessage;
-    if (bMake) {
-        if (bCopyOfThisRun)
-            return true;
-        // Both copies go through a temporary file that replaces the target when complete: a copy cut
-        // short would be taken for the infobase, or copied over the only good copy by the next run.
-        if (Copy(true)) {
-            strCopyMade = strCopy;
-            ctx.run.m_bCopyPendingUpdate = IsUpdatePending(ctx.settings);
-            if (ctx.run.m_bJobOk)
-                ctx.reporter.WriteLog("Создана резервная копия базы:\n" + strCopyMade + "\n");
-            return true;
-        }
-        strCopyMade.clear();
-        strMessage = "Ошибка создания резервной копии " + strOf + ":\n" + strInfobase + "\n" + strDetail;
-    } else if (bCopyOfThisRun) {
-        if (Copy(false)) {
-            // The infobase is the copy again, and so is what waits for an update: nothing, unless
-            // the copy was made while a load waited.
-            if (ctx.run.m_bCopyPendingUpdate)
-                RecordPendingUpdate(ctx);
-            else
-                ClearPendingUpdate(ctx.settings);
-            return true;
-        }
-        strMessage = "Ошибка восстановления резервной копии " + strOf + ":\n" + strInfobase + "\n" + strDetail;
-    } else {
-        strCopyMade.clear();
-        strMessage = "Резервная копия " + strOf + ":\n" + strInfobase + "\n еще НЕ создана!\n";
-    }
-    if (ctx.run.m_bJobOk)
-        ctx.reporter.WriteLog(strMessage);
-    else
-        strError = strMessage;
+    const std::string strCopy = CopyName(ctx.run.m_strStartDir);
+    if (m_kind == Kind::Server)
+        return DesignerCopy(ctx, true, strCopy, strDetail);
+    return platform::CopyFileReplacing(m_strFile, strCopy, platform::NameRule::OwnEntry);
+}
+
+// The infobase put back is the user's: a link is followed.
+bool CInfobase::RestoreCopy(const JobContext& ctx, std::string& strDetail) const
+{
+    const std::string strCopy = CopyName(ctx.run.m_strStartDir);
+    if (m_kind == Kind::Server)
+        return DesignerCopy(ctx, false, strCopy, strDetail);
+    return platform::CopyFileReplacing(strCopy, m_strFile);
+}
+
+std::string CInfobase::CopiedWhat() const
+{
+    return m_kind == Kind::Server ? "базы" : "файла";
+}
+
+namespace {
+
+// Only the copy this run made counts: a file of that name left by an earlier run, or the copy of
+// another infobase whose setting was in force when this run made its copy, is never taken for it,
+// neither to skip a new copy nor to be restored.
+bool IsCopyOfThisRun(const JobContext& ctx, const std::string& strCopy)
+{
+    return ctx.run.m_strInfobaseCopy == strCopy && platform::FileExists(strCopy);
+}
+
+// A failure of the copy or its restore by the reporting rule: in a pipeline it goes to the log at
+// once; strError holds it either way, for the caller's message box or outcome. Returns false.
+bool CopyFailure(const JobContext& ctx, const std::string& strMessage, std::string& strError)
+{
+    strError = WithLineEnd(strMessage);
+    if (ctx.InPipeline())
+        ctx.reporter.WriteLog(strError);
     return false;
 }
 
-void CopyInfobase(const JobContext& ctx)
+}  // namespace
+
+bool MakeInfobaseCopy(const JobContext& ctx, std::string& strError)
+{
+    CWaitCursor waitCursor(ctx.ui);
+    const IInfobase& infobase = ctx.infobase;
+    std::string& strCopyMade = ctx.run.m_strInfobaseCopy;
+    const std::string strCopy = infobase.CopyName(ctx.run.m_strStartDir);
+    if (IsCopyOfThisRun(ctx, strCopy))
+        return true;
+    // Both copies go through a temporary file that replaces the target when complete: a copy cut
+    // short would be taken for the infobase, or copied over the only good copy by the next run.
+    std::string strDetail;
+    if (infobase.MakeCopy(ctx, strDetail)) {
+        strCopyMade = strCopy;
+        ctx.run.m_bCopyPendingUpdate = IsUpdatePending(ctx);
+        if (ctx.InPipeline())
+            ctx.reporter.WriteLog("Создана резервная копия базы:\n" + platform::SystemPathForm(strCopyMade) + "\n");
+        return true;
+    }
+    strCopyMade.clear();
+    return CopyFailure(ctx,
+                       "Ошибка создания резервной копии " + infobase.CopiedWhat() + ":\n" + infobase.Shown() + "\n" +
+                           strDetail,
+                       strError);
+}
+
+bool RestoreInfobaseFromCopy(const JobContext& ctx, std::string& strError)
+{
+    CWaitCursor waitCursor(ctx.ui);
+    const IInfobase& infobase = ctx.infobase;
+    if (!IsCopyOfThisRun(ctx, infobase.CopyName(ctx.run.m_strStartDir))) {
+        ctx.run.m_strInfobaseCopy.clear();
+        return CopyFailure(
+            ctx, "Резервная копия " + infobase.CopiedWhat() + ":\n" + infobase.Shown() + "\n еще НЕ создана!\n", strError);
+    }
+    std::string strDetail;
+    if (!infobase.RestoreCopy(ctx, strDetail)) {
+        return CopyFailure(ctx,
+                           "Ошибка восстановления резервной копии " + infobase.CopiedWhat() + ":\n" + infobase.Shown() +
+                               "\n" + strDetail,
+                           strError);
+    }
+    // The infobase is the copy again, and so is what waits for an update: nothing, unless the copy
+    // was made while a load waited. The infobase is back either way; a record that could not follow
+    // it errs on the safe side when it stays (the next run checks and updates once more) and cannot
+    // be missing where the copy needs one, since it was there when the copy was made.
+    if (ctx.run.m_bCopyPendingUpdate)
+        (void)RecordPendingUpdate(ctx);
+    else
+        (void)ClearPendingUpdate(ctx);
+    return true;
+}
+
+JobOutcome CopyInfobase(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
     CRunLock runLock;
-    if (!LockForButton(ctx, runLock))
-        return;
+    std::string strInUse;
+    if (!LockForButton(ctx, runLock, strInUse))
+        return JobOutcome::Failed(strInUse);
     ctx.ShowCommandText("copy 1Cv8.1CD 1Cv8.1CD0");
     const std::int64_t tStart = platform::CalendarSeconds();
     std::string strError;
-    if (!InfobaseBackup(ctx, true, strError)) {
+    if (!MakeInfobaseCopy(ctx, strError)) {
         ctx.ui.MessageBox(strError, MsgIconError);
-        return;
+        return JobOutcome::Failed(strError);
     }
     ctx.run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
     ctx.reporter.ShowMembers();
-    ctx.ui.MessageBox("Создана резервная копия базы данных:\n" + ctx.run.m_strInfobaseCopy, MsgIconInformation);
+    const std::string strMade =
+        "Создана резервная копия базы данных:\n" + platform::SystemPathForm(ctx.run.m_strInfobaseCopy);
+    ctx.ui.MessageBox(strMade, MsgIconInformation);
+    return JobOutcome::Succeeded(strMade);
 }
 
-void RestoreInfobaseCopy(const JobContext& ctx)
+JobOutcome RestoreInfobaseCopy(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
     CRunLock runLock;
-    if (!LockForButton(ctx, runLock))
-        return;
+    std::string strInUse;
+    if (!LockForButton(ctx, runLock, strInUse))
+        return JobOutcome::Failed(strInUse);
     ctx.ShowCommandText(kShownRestore);
     std::string strError;
-    if (InfobaseBackup(ctx, false, strError))
-        ctx.ui.MessageBox("Откат базы данных (1cd) выполнен успешно.", MsgIconInformation);
-    else
+    if (!RestoreInfobaseFromCopy(ctx, strError)) {
         ctx.ui.MessageBox(strError, MsgIconWarning);
+        return JobOutcome::Failed(strError);
+    }
+    const std::string strRestored = "Откат базы данных (1cd) выполнен успешно.";
+    ctx.ui.MessageBox(strRestored, MsgIconInformation);
+    return JobOutcome::Succeeded(strRestored);
 }
 
-void RollbackConfig(const JobContext& ctx)
+JobOutcome RollbackConfig(const JobContext& ctx)
 {
-    if (ctx.run.m_bJobOk)
+    if (ctx.InPipeline())
         ctx.reporter.WriteLog("\nВосстановление конфигурации базы данных (Rollback) ...\n");
     else
         ctx.reporter.TakeControlsAndSave();
     CRunLock runLock;
-    if (!LockForButton(ctx, runLock))
-        return;
+    std::string strInUse;
+    if (!LockForButton(ctx, runLock, strInUse))
+        return JobOutcome::Failed(strInUse);
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
 
     std::string strVerdict;
-    bool bFailed = DesignerRollback(ctx, strVerdict);
-    if (!bFailed) {
-        // The configuration is the database configuration again: no load waits for its update.
-        ClearPendingUpdate(ctx.settings);
+    bool bWorked = DesignerRollback(ctx, strVerdict);
+    if (bWorked) {
+        // The configuration is the database configuration again: no load waits for its update. A
+        // record that stays costs the next run a check and an update, nothing more.
+        (void)ClearPendingUpdate(ctx);
     } else {
-        strVerdict += "\nВыполняю откат базы данных (1cd) ...\n";
+        // The log tells what happened in the order it happened: the Designer's verdict before what
+        // the restore that follows it writes there itself. From a button one box tells it all.
+        strVerdict = WithLineEnd(strVerdict) + "\nВыполняю откат базы данных (1cd) ...\n";
+        if (ctx.InPipeline()) {
+            ctx.reporter.WriteLog(strVerdict);
+            strVerdict.clear();
+        }
         ctx.ShowCommandText(kShownRestore);
         std::string strError;
-        if (InfobaseBackup(ctx, false, strError)) {
-            bFailed = false;
-            strVerdict += strError + "Откат базы данных (1cd) выполнен успешно.\n";
-        } else {
-            strVerdict += strError + "\nОшибка восстановления конфигурации!\n";
-        }
+        bWorked = RestoreInfobaseFromCopy(ctx, strError);
+        // In a pipeline the restore's own failure is in the log already.
+        const std::string strShownError = ctx.InPipeline() ? std::string() : strError;
+        if (bWorked)
+            strVerdict += strShownError + "Откат базы данных (1cd) выполнен успешно.\n";
+        else
+            strVerdict += strShownError + "\nОшибка восстановления конфигурации!\n";
     }
-    ReportJobResult(ctx, kRollbackResult, bFailed, strVerdict, tStart);
+    return ReportJobResult(ctx, kRollbackResult, bWorked, strVerdict, tStart);
 }
 
-void TestRollbackCfg(const JobContext& ctx)
+JobOutcome TestRollbackCfg(const JobContext& ctx)
 {
     ctx.reporter.TakeControlsAndSave();
     CRunLock runLock;
-    if (!LockForButton(ctx, runLock))
-        return;
+    std::string strInUse;
+    if (!LockForButton(ctx, runLock, strInUse))
+        return JobOutcome::Failed(strInUse);
     const std::int64_t tStart = platform::CalendarSeconds();
     CWaitCursor waitCursor(ctx.ui);
     std::string strVerdict;
-    const bool bFailed = DesignerRollback(ctx, strVerdict);
-    // The configuration is the database configuration again: no load waits for its update.
-    if (!bFailed)
-        ClearPendingUpdate(ctx.settings);
-    ReportJobResult(ctx, kRollbackResult, bFailed, strVerdict, tStart);
+    const bool bWorked = DesignerRollback(ctx, strVerdict);
+    // The configuration is the database configuration again: no load waits for its update. A record
+    // that stays costs the next run a check and an update, nothing more.
+    if (bWorked)
+        (void)ClearPendingUpdate(ctx);
+    return ReportJobResult(ctx, kRollbackResult, bWorked, strVerdict, tStart);
 }
 
 }  // namespace designer

@@ -118,33 +118,37 @@ bool JudgeResultFile(const JobContext& ctx, const std::string& strName, ResultTe
     std::string strText;
     if (!ReadResultFile(ctx, strName, strText)) {
         strVerdict = strFailurePrefix + strText;
-        return true;
+        return false;
     }
     if (test == ResultTest::Marker) {
         strText = platform::LowerCase1251(strText);
         if (strText.find(strMarker) != std::string::npos) {
             strVerdict = strSuccess;
-            return false;
+            return true;
         }
         strVerdict = strFailurePrefix + strText;
-        return true;
+        return false;
     }
     if (strText.empty()) {
         strVerdict = strSuccess;
-        return false;
+        return true;
     }
     strVerdict = strFailurePrefix + strText;
-    return true;
+    return false;
 }
 
-void ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bFailed,
-                     const std::string& strVerdict, std::int64_t tStart)
+JobOutcome ReportJobResult(const JobContext& ctx, const std::string& strResultFile, bool bWorked,
+                           const std::string& strVerdict, std::int64_t tStart)
 {
     ctx.run.m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
-    if (ctx.run.m_bJobOk)
-        platform::DeleteFile(strResultFile);
-    ctx.ReportResult(bFailed, strVerdict);
+    // The result file has been read; one left behind is removed before the next Designer starts
+    // anyway, so a removal that fails here costs nothing.
+    if (ctx.InPipeline())
+        (void)platform::DeleteFile(strResultFile);
+    const JobOutcome outcome =
+        ctx.ReportResult(bWorked ? JobOutcome::Succeeded(strVerdict) : JobOutcome::Failed(strVerdict));
     ctx.reporter.ShowMembers();
+    return outcome;
 }
 
 }  // namespace designer

@@ -6,4 +6,4 @@
 // Removes the result file strName before the Designer is started. False when a file of that name is
 // still there afterwards: the Designer must not be started then, because a Designer that writes no
 // answer would leave the old one to be read as its own.
-bool RemoveOldResultFile(const std::string& strName);
+[[nodiscard]] bool RemoveOldResultFile(const std::string& strName);

@@ -6,42 +6,17 @@
 #include "designer/DesignerJobs.h"
 #include "designer/Infobase.h"
 #include "platform/Codepage.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 
 namespace designer {
 namespace {
-
-bool IsSeparator(char ch)
-{
-    return ch == '\\' || ch == '/';
-}
 
 std::string Hex(std::uint64_t nValue)
 {
     char szText[17];
     std::snprintf(szText, sizeof szText, "%016llx", static_cast<unsigned long long>(nValue));
     return szText;
-}
-
-// FNV-1a: the same rest of a path gives the same name in every run.
-std::uint64_t Fingerprint(const std::string& strText)
-{
-    std::uint64_t nHash = 14695981039346656037ull;
-    for (char ch : strText) {
-        nHash ^= static_cast<unsigned char>(ch);
-        nHash *= 1099511628211ull;
-    }
-    return nHash;
-}
-
-// The folder the infobase file lies in; a bare file name lies in the current directory, which is
-// the start folder whenever a run or a button works.
-std::string FolderOfInfobase(const ProjectSettings& settings)
-{
-    const std::string strFolder = CInfobase::Parse(settings.c_path_1cd).Folder();
-    if (!strFolder.empty())
-        return strFolder;
-    return IsSeparator(settings.c_path_1cd[0]) ? settings.c_path_1cd.substr(0, 1) : std::string(".");
 }
 
 }  // namespace
@@ -56,13 +31,12 @@ std::string FolderLockName(const std::string& strFolder)
     platform::FolderId id;
     while (!platform::GetFolderId(strExisting.empty() ? std::string(".") : strExisting, id)) {
         std::size_t nEnd = strExisting.size();
-        while (nEnd > 0 && IsSeparator(strExisting[nEnd - 1]))
+        while (nEnd > 0 && platform::IsPathSeparator(strExisting[nEnd - 1]))
             --nEnd;
         if (nEnd == 0)
             return std::string();  // not even the root or the current directory answers
-        std::size_t nStart = nEnd;
-        while (nStart > 0 && !IsSeparator(strExisting[nStart - 1]))
-            --nStart;
+        strExisting.resize(nEnd);
+        const std::size_t nStart = platform::LastNameStart(strExisting);
         const std::string strName = strExisting.substr(nStart, nEnd - nStart);
         // Below a missing "..", the rest of the path names no folder that is known by its parent.
         if (strName == "..")
@@ -74,20 +48,25 @@ std::string FolderLockName(const std::string& strFolder)
     }
     std::string strName = "zarnell-" + Hex(id.nVolume) + "-" + Hex(id.nIndex);
     if (!strRest.empty())
-        strName += "-" + Hex(Fingerprint(strRest));
+        strName += "-" + NameHash(strRest);
     return strName + ".lock";
 }
 
-std::string InfobaseLockName(const ProjectSettings& settings)
+std::string CInfobase::LockName() const
 {
-    if (settings.c_path_1cd.empty())
-        return std::string();
-    const CInfobase infobase = CInfobase::Parse(settings.c_path_1cd);
     // An infobase of a server has no folder here: its key names it whatever the spelling of the
     // connection string, and every run on this machine builds the same name from it.
-    if (infobase.GetKind() == CInfobase::Kind::Server)
-        return "zarnell-srvr-" + Hex(Fingerprint(infobase.LockKey())) + ".lock";
-    return FolderLockName(FolderOfInfobase(settings));
+    if (m_kind == Kind::Server)
+        return "zarnell-srvr-" + NameHash(Key()) + ".lock";
+    // Only a path can be empty: no setting, no lock.
+    if (!m_bConnectionString && m_strFile.empty())
+        return std::string();
+    if (!m_strFolder.empty())
+        return FolderLockName(m_strFolder);
+    // A bare file name lies in the current directory, which is the start folder whenever a run or
+    // a button works; a path that starts at the root lies there.
+    const bool bAtRoot = !m_bConnectionString && platform::IsPathSeparator(m_strFile[0]);
+    return FolderLockName(bAtRoot ? m_strFile.substr(0, 1) : std::string("."));
 }
 
 bool CRunLock::Acquire(const JobContext& ctx, std::string& strMessage)
@@ -99,7 +78,7 @@ bool CRunLock::Acquire(const JobContext& ctx, std::string& strMessage)
         std::string strName;
         const std::string& strSetting;
     } aFolders[] = {
-        {"Информационная база (параметр c_path_1cd)", InfobaseLockName(settings), settings.c_path_1cd},
+        {"Информационная база (параметр c_path_1cd)", ctx.infobase.LockName(), settings.c_path_1cd},
         {"Каталог выгрузки (параметр c_path_mod)",
          settings.c_path_mod.empty() ? std::string() : FolderLockName(settings.c_path_mod), settings.c_path_mod},
     };
@@ -116,9 +95,9 @@ bool CRunLock::Acquire(const JobContext& ctx, std::string& strMessage)
             m_locks.clear();
             if (result == platform::CNamedLock::Result::InUse)
                 strMessage = std::string(folder.pszWhat) + " используется другим запуском программы:\n" +
-                             folder.strSetting + "\n";
+                             platform::SystemPathForm(folder.strSetting) + "\n";
             else
-                strMessage = "Ошибка создания файла блокировки запуска:\n" + lock.FilePath() + "\n";
+                strMessage = "Ошибка создания файла блокировки запуска:\n" + platform::SystemPathForm(lock.FilePath()) + "\n";
             return false;
         }
         if (strFirst.empty())
@@ -128,11 +107,10 @@ bool CRunLock::Acquire(const JobContext& ctx, std::string& strMessage)
     return true;
 }
 
-bool LockForButton(const JobContext& ctx, CRunLock& lock)
+bool LockForButton(const JobContext& ctx, CRunLock& lock, std::string& strMessage)
 {
-    if (ctx.run.m_bJobOk)
+    if (ctx.InPipeline())
         return true;
-    std::string strMessage;
     if (lock.Acquire(ctx, strMessage))
         return true;
     ctx.ui.MessageBox(strMessage, MsgIconError);

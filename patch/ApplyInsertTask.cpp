@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -7,15 +6,17 @@
 #include "base/FormatElapsed.h"
 #include "patch/Fingerprint.h"
 #include "patch/InsertTask.h"
+#include "patch/InsertionPlace.h"
 #include "patch/ModuleText.h"
 #include "platform/Codepage.h"
+#include "platform/ModuleFileNames.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
+#include "platform/ReplacementBatch.h"
 #include "base/TextValues.h"
 
 namespace {
 
-const char kStatusFailed[] = "ошибка";
-const char kStatusDone[] = "успех";
 const char kHashFoundPrefix[] = "Замена не требуется, найден хэш ";
 
 // A task's file is a name inside the dump folder: one with a folder or a drive in it would patch,
@@ -28,14 +29,14 @@ bool IsBareName(const std::string& strName)
 bool HasBackupOfThisRun(const InsertTask& task, const std::string& strModule)
 {
     return task.m_pBackedUp != nullptr && task.m_pBackedUp->count(strModule) != 0 &&
-           platform::GetFileKind(strModule + "0") == platform::FileKind::Regular;
+           platform::GetFileKind(platform::BackupCopyName(strModule)) == platform::FileKind::Regular;
 }
 
 // A name in strFolder as a whole path.
 std::string InFolder(const std::string& strFolder, const std::string& strName)
 {
-    const char chLast = strFolder.empty() ? '\\' : strFolder.back();
-    return chLast == '\\' || chLast == '/' ? strFolder + strName : strFolder + "\\" + strName;
+    const bool bEndsInSeparator = strFolder.empty() || platform::IsPathSeparator(strFolder.back());
+    return bEndsInSeparator ? strFolder + strName : strFolder + "\\" + strName;
 }
 
 std::string FormatWithTwoTexts(const char* pszFormat, const std::string& strFirst, const std::string& strSecond)
@@ -56,131 +57,118 @@ std::string FormatWithText(const char* pszFormat, const std::string& strText)
     return strResult;
 }
 
-long long CountLineMarks(const std::string& strText)
-{
-    return std::count(strText.begin(), strText.end(), kLineMark);
-}
-
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
-// True where, in the combined text of a module, a marker line of the fingerprint is followed by the
-// block: a line whose comparison form begins with "//" and the fingerprint (and no further digit,
-// so that the fingerprint of another block that merely begins with these digits does not count),
-// then the lines of the block as it was written (strBlock, in the same form, each line with its
-// line mark).
-bool HoldsMarkedBlock(const std::string& strCombined, const std::string& strHash, const std::string& strBlock)
-{
-    const std::string strMarker = "//" + strHash;
-    for (std::size_t nAt = strCombined.find(strMarker); nAt != std::string::npos;
-         nAt = strCombined.find(strMarker, nAt + 1)) {
-        if (nAt > 0 && strCombined[nAt - 1] != kLineMark)
-            continue;
-        const std::size_t nAfter = nAt + strMarker.size();
-        if (nAfter < strCombined.size() && IsDigit(strCombined[nAfter]))
-            continue;
-        const std::size_t nNext = strCombined.find(kLineMark, nAfter);
-        if (nNext != std::string::npos && strCombined.compare(nNext + 1, strBlock.size(), strBlock) == 0)
-            return true;
-    }
-    return false;
-}
-
 using Reporter = std::function<void(unsigned nIcon, const std::string& strMessage)>;
+using StepState = platform::CReplacementBatch::StepState;
 
-// The steps from opening the module to the staging of its change in batch. True when a change was
-// staged (task.m_staged tells its steps); every other outcome is reported and returns false. Either
-// way the caller ends the task the same way on every path.
-bool PatchModule(InsertTask& task, const std::string& strNorm1, const std::string& strNorm2,
-                 const std::string& strDate, bool bInDumpDir, platform::CReplacementBatch& batch,
-                 const Reporter& report)
+bool IsFailure(StepState state)
 {
-    const std::string& strModule = task.m_strFile;
-    CModuleText text;
-    // Only a regular file is a module: a folder, a pipe or a device would abort, hang or exhaust
-    // the program when read.
+    return state == StepState::NotOnDisk || state == StepState::NotMoved;
+}
+
+// The module of the task read whole, or false (reported) when it is not one to patch. Only a
+// regular file is a module: a folder, a pipe or a device would abort, hang or exhaust the program
+// when read.
+bool ReadModule(const std::string& strModule, bool bInDumpDir, CModuleText& text, const Reporter& report)
+{
     if (!bInDumpDir || !IsBareName(strModule) || platform::GetFileKind(strModule) != platform::FileKind::Regular ||
         !text.Read(strModule)) {
         report(MsgIconError, "Ошибка открытия файла:\n" + strModule);
         return false;
     }
+    return true;
+}
 
-    std::optional<CComparisonText> combined;
-    combined.emplace(text);
-    // The fingerprint is shared by every block of the same letters, brackets and length ("1.1" and
-    // "1.2"): only a marker line followed by this very block means the task is in place.
-    if (text.HoldsFingerprint(task.m_strHash)) {
-        combined->Complete();
-        if (HoldsMarkedBlock(combined->Built(), task.m_strHash, text.ComparisonFormOf(task.m_strCode + "\r\n"))) {
-            report(MsgIconInformation, kHashFoundPrefix + task.m_strHash);
-            task.m_strStatus = kStatusDone;
-            task.m_bHashFound = true;
-            return false;
-        }
+// The verdict of the place as the task reports it: true when the block is to be inserted.
+bool ReportPlace(InsertTask& task, const InsertionPlace& place, const Reporter& report)
+{
+    if (place.bFingerprintElsewhere)
         report(MsgIconInformation, "Найден хэш " + task.m_strHash + ", но не перед блоком задания: вставка выполняется");
+    switch (place.verdict) {
+    case InsertionPlace::Verdict::InPlace:
+        report(MsgIconInformation, kHashFoundPrefix + task.m_strHash);
+        task.SetStatus(project::TaskStatus::Success);
+        task.m_bHashFound = true;
+        return false;
+    case InsertionPlace::Verdict::NoAnchor1:
+        report(MsgIconError, "Ошибка: не найдена строка 1");
+        return false;
+    case InsertionPlace::Verdict::NoAnchor2:
+        report(MsgIconError, "Ошибка: не найдена строка 2");
+        return false;
+    case InsertionPlace::Verdict::AnchorsReversed: {
+        char szMessage[160];
+        std::snprintf(szMessage, sizeof szMessage, "Ошибка: нельзя вставить после строки %d и перед строкой %d",
+                      static_cast<int>(place.nLine1), static_cast<int>(place.nLine2));
+        report(MsgIconError, szMessage);
+        return false;
     }
-    long long nLine1 = 0;
-    if (!strNorm1.empty()) {
-        const std::size_t nAt = combined->Find(strNorm1);
-        if (nAt == std::string::npos) {
-            report(MsgIconError, "Ошибка: не найдена строка 1");
-            return false;
-        }
-        nLine1 = combined->LineMarksBefore(nAt) + CountLineMarks(strNorm1) + 1;
+    case InsertionPlace::Verdict::Insert:
+        break;
     }
-    long long nLine2 = 0;
-    if (!strNorm2.empty()) {
-        const std::size_t nAt = combined->Find(strNorm2);
-        if (nAt == std::string::npos) {
-            report(MsgIconError, "Ошибка: не найдена строка 2");
-            return false;
-        }
-        nLine2 = combined->LineMarksBefore(nAt) + 1;
-    }
+    return true;
+}
 
-    if (!strNorm1.empty() && strNorm2.empty()) {
-        nLine2 = nLine1;
-    } else if (strNorm1.empty() && !strNorm2.empty()) {
-        nLine1 = nLine2 - 1;
-    } else if (!strNorm1.empty() && !strNorm2.empty()) {
-        if (nLine2 <= nLine1) {
-            char szMessage[160];
-            std::snprintf(szMessage, sizeof szMessage,
-                          "Ошибка: нельзя вставить после строки %d и перед строкой %d",
-                          static_cast<int>(nLine1), static_cast<int>(nLine2));
-            report(MsgIconError, szMessage);
-            return false;
-        }
-    } else {
-        nLine1 = 0;
-        nLine2 = -1;
+// The new text of the module: its lines before the place, the marker line and the block, its lines
+// after the place.
+void WriteNewText(const CModuleText& text, const InsertionPlace& place, const std::string& strMarkerLine,
+                  const std::string& strCode, CModuleWriter& writer)
+{
+    std::size_t nPos = 0;
+    ModuleLine line;
+    long long nNumber = 0;
+    while (nNumber < place.nLine1 && text.NextLine(nPos, line)) {
+        ++nNumber;
+        writer.WriteLine(line);
     }
+    writer.WriteText(strMarkerLine + "\r\n");
+    writer.WriteText(strCode + "\r\n");
+    if (place.nLine2 >= 0) {
+        while (text.NextLine(nPos, line)) {
+            ++nNumber;
+            if (nNumber >= place.nLine2)
+                writer.WriteLine(line);
+        }
+    }
+}
 
-    // The comparison form has served: its memory goes before the new text is written.
-    combined.reset();
-
-    // The dump folder, which is current, as a whole path: the names move after the task has left it.
-    // A folder whose name code page 1251 cannot hold (reached through a link) gives no path that
-    // names it, and the task fails before it writes anything.
-    bool bExactHere = false;
-    const std::string strHere = platform::GetCurrentDirectory(bExactHere);
-    StagedChange& change = task.m_staged;
-    change = StagedChange();
-    change.strModule = strModule;
-    change.strNewText = strModule + "1";
-    change.strLoadCopy = LoadCopyName(strModule);
-    change.strBackup = strModule + "0";
+// The module's family as the change names it, whole paths in the dump folder strHere.
+StagedChange ChangeOf(const InsertTask& task, const std::string& strHere)
+{
+    StagedChange change;
+    const platform::ModuleFamily names = platform::ModuleFamilyOf(task.m_strFile);
+    change.strModule = names.strModule;
+    change.strNewText = names.strNewText;
+    change.strLoadCopy = names.strLoadCopy;
+    change.strBackup = names.strBackupCopy;
     change.strModulePath = InFolder(strHere, change.strModule);
     change.strNewTextPath = InFolder(strHere, change.strNewText);
     change.strLoadCopyPath = InFolder(strHere, change.strLoadCopy);
     change.strBackupPath = InFolder(strHere, change.strBackup);
-    change.bKeepBackup = HasBackupOfThisRun(task, strModule);
+    change.bKeepBackup = HasBackupOfThisRun(task, task.m_strFile);
+    return change;
+}
+
+// Writes the new text and its load copy and stages the moving of names in batch. The change, or
+// nothing (reported, and nothing of it left in the batch or the folder) on a failure.
+std::optional<StagedChange> StageChange(const InsertTask& task, const CModuleText& text, const InsertionPlace& place,
+                                        const std::string& strDate, platform::CReplacementBatch& batch,
+                                        const Reporter& report)
+{
+    // The dump folder, which is current, as a whole path: the names move after the task has left it.
+    // A folder whose name code page 1251 cannot hold (reached through a link) gives no path that
+    // names it, and the task fails before it writes anything.
+    bool bExactHere = false;
+    StagedChange change = ChangeOf(task, platform::GetCurrentDirectory(bExactHere));
+    // The new text takes the module's place, so a module its owner may not write is not replaced, and
+    // the new text gets the module's permissions before it holds a byte.
+    if (!platform::MayReplaceFile(change.strModulePath)) {
+        report(MsgIconError, "Ошибка создания файла\n" + task.m_strFile);
+        return std::nullopt;
+    }
     CModuleWriter writer(text);
-    if (!bExactHere || !writer.Create(change.strNewTextPath)) {
+    if (!bExactHere || !writer.Create(change.strNewTextPath, change.strModulePath)) {
         report(MsgIconError, "Ошибка создания файла\n" + change.strNewText);
-        return false;
+        return std::nullopt;
     }
     // The new text and its load copy are written together from the bytes in memory; nothing goes to
     // disk until the batch is committed, then every file of the batch goes to disk, and only then do
@@ -188,53 +176,60 @@ bool PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
     // name throughout), the load copy, the new text to the module's name. So a module that holds
     // its new text always has the load copy of it: a kill between two steps never leaves a module
     // that the next run finds patched with no load copy to load.
-    change.nFirstStep = batch.Steps();
     const auto giveUp = [&batch, &change] {
-        // What this task staged goes; the steps of other tasks before it stay.
-        batch.Truncate(change.nFirstStep);
-        platform::DeleteFile(change.strNewTextPath);
+        // What this task staged goes; the steps of other tasks stay.
+        batch.Forget(change.backupStep);
+        batch.Forget(change.loadStep);
+        // The new text that did not take the module's name is the program's own leftover.
+        static_cast<void>(platform::DeleteFile(change.strNewTextPath));
     };
     if (!change.bKeepBackup)
-        batch.StageMove(change.strModulePath, change.strBackupPath, false);
-    change.nLoadStep = batch.Steps();
-    std::FILE* pLoadCopy = batch.Stage(change.strLoadCopyPath, platform::NameRule::OwnEntry, change.strModulePath);
-    if (pLoadCopy == nullptr) {
+        change.backupStep = batch.StageMove(change.strModulePath, change.strBackupPath, false);
+    const platform::CReplacementBatch::StagedFile loadCopy =
+        batch.Stage(change.strLoadCopyPath, platform::NameRule::OwnEntry, change.strModulePath);
+    change.loadStep = loadCopy.step;
+    if (loadCopy.pFile == nullptr) {
         writer.Close();
         giveUp();
         report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", change.strLoadCopy));
-        return false;
+        return std::nullopt;
     }
-    writer.CopyTo(pLoadCopy);
-    std::size_t nPos = 0;
-    ModuleLine line;
-    long long nNumber = 0;
-    while (nNumber < nLine1 && text.NextLine(nPos, line)) {
-        ++nNumber;
-        writer.WriteLine(line);
-    }
-    writer.WriteText(LeadingWhitespace(task.m_strCode) + "//" + task.m_strHash + "  " + strDate + "\r\n");
-    writer.WriteText(task.m_strCode + "\r\n");
-    if (nLine2 >= 0) {
-        while (text.NextLine(nPos, line)) {
-            ++nNumber;
-            if (nNumber >= nLine2)
-                writer.WriteLine(line);
-        }
-    }
+    writer.CopyTo(loadCopy.pFile);
+    WriteNewText(text, place, LeadingWhitespace(task.m_strCode) + "//" + task.m_strHash + "  " + strDate,
+                 task.m_strCode, writer);
     // A new text that could not be written whole must never take the module's place.
     const bool bWritten = writer.Close();
     if (!bWritten || writer.CopyFailed()) {
         giveUp();
         report(MsgIconError, bWritten ? FormatWithText("Ошибка создания копии файла:\n%s\n", change.strLoadCopy)
                                       : "Ошибка создания файла\n" + change.strNewText);
-        return false;
+        return std::nullopt;
     }
-    platform::Sleep(100);
-    change.nModuleStep = batch.Steps();
-    batch.StageMove(change.strNewTextPath, change.strModulePath, true);
-    platform::Sleep(100);
-    platform::Sleep(100);
-    return true;
+    // The three pauses of a task are part of how long job 2 is known to take (300 ms a task, which
+    // bench_pauses and bench_pipeline measure), and they stay for that alone: no file waits for
+    // them. No name moves here any more (the names move at the commit, once every file is on
+    // disk), a rename is one step that needs no settling time, and on a file system that keeps
+    // whole seconds no pause this short would part two time stamps anyway.
+    platform::Sleep(100);  // once the new text and its load copy are closed
+    change.moduleStep = batch.StageMove(change.strNewTextPath, change.strModulePath, true);
+    platform::Sleep(100);  // where the old backup copy was removed: the commit's move replaces it
+    platform::Sleep(100);  // before the names move, which now is at the commit
+    return change;
+}
+
+// The steps from opening the module to the staging of its change in batch: the change, or nothing
+// when the task ended without one (its block in place, or a failure, reported).
+std::optional<StagedChange> PatchModule(InsertTask& task, const std::string& strNorm1, const std::string& strNorm2,
+                                        const std::string& strDate, bool bInDumpDir,
+                                        platform::CReplacementBatch& batch, const Reporter& report)
+{
+    CModuleText text;
+    if (!ReadModule(task.m_strFile, bInDumpDir, text, report))
+        return std::nullopt;
+    const InsertionPlace place = FindInsertionPlace(text, strNorm1, strNorm2, task.m_strHash, task.m_strCode);
+    if (!ReportPlace(task, place, report))
+        return std::nullopt;
+    return StageChange(task, text, place, strDate, batch, report);
 }
 
 // After the commit of the batch that holds the change: true when the change is in place. Otherwise
@@ -242,51 +237,42 @@ bool PatchModule(InsertTask& task, const std::string& strNorm1, const std::strin
 // came (another file of the batch failed first) is reported as not made.
 bool SettleChange(const StagedChange& change, const platform::CReplacementBatch& batch, const Reporter& report)
 {
-    const std::size_t nDone = batch.Done();
-    if (nDone > change.nModuleStep)
+    const StepState module = batch.State(change.moduleStep);
+    if (module == StepState::Done)
         return true;
-    const std::size_t nFailed = batch.Failed();
-    if (nFailed < change.nFirstStep || nFailed > change.nModuleStep)
+    const StepState load = batch.State(change.loadStep);
+    const StepState backup = batch.State(change.backupStep);
+    if (!IsFailure(module) && !IsFailure(load) && !IsFailure(backup))
         report(MsgIconError, "Ошибка: вставка не сохранена, не удалось сохранить другой файл задания\n" + change.strModule);
-    else if (nFailed == change.nModuleStep && nDone < change.nModuleStep)
-        report(MsgIconError, "Ошибка создания файла\n" + change.strNewText);  // not on disk
-    else if (nFailed == change.nModuleStep)
+    else if (module == StepState::NotOnDisk)
+        report(MsgIconError, "Ошибка создания файла\n" + change.strNewText);
+    else if (module == StepState::NotMoved)
         report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", change.strNewText));
-    else if (nFailed == change.nLoadStep)
+    else if (IsFailure(load))
         report(MsgIconError, FormatWithText("Ошибка создания копии файла:\n%s\n", change.strLoadCopy));
     else
         report(MsgIconError, FormatWithText("Ошибка: нельзя переименовать файл\n%s", change.strModule));
-    platform::DeleteFile(change.strNewTextPath);
-    if (!change.bKeepBackup && nDone > change.nFirstStep &&
-        !platform::MoveFile(change.strBackupPath, change.strModulePath)) {
+    // The new text that did not take the module's name is the program's own leftover.
+    static_cast<void>(platform::DeleteFile(change.strNewTextPath));
+    if (backup == StepState::Done && !platform::MoveFile(change.strBackupPath, change.strModulePath)) {
         // The module is then only under the backup copy's name; that it could not be put back is a
         // fault of its own, told with both names.
         report(MsgIconError,
                FormatWithTwoTexts("Ошибка: нельзя переименовать файл\n%s\nв\n%s", change.strBackup, change.strModule));
     }
-    if (nDone > change.nLoadStep) {
+    if (load == StepState::Done) {
         // The load copy of a change that did not happen goes: a module put back from its backup copy
         // has none, as after a rollback; one that keeps the job's earlier text (its own rename is
         // what failed, so it is that text still) gets the copy of that text again.
         if (!change.bKeepBackup ||
             !platform::CopyFileReplacing(change.strModulePath, change.strLoadCopyPath, platform::NameRule::OwnEntry))
-            platform::DeleteFile(change.strLoadCopyPath);
+            // A load copy that cannot be removed is what the message above already tells.
+            static_cast<void>(platform::DeleteFile(change.strLoadCopyPath));
     }
     return false;
 }
 
 }  // namespace
-
-std::string LoadCopyName(const std::string& strModule)
-{
-    const std::string strUpper = platform::UpperCase1251(strModule);
-    const std::size_t nStem = strUpper.size() >= 4 ? strUpper.size() - 4 : 0;
-    if (strUpper.size() >= 4 && strUpper.compare(nStem, 4, ".TXT") == 0)
-        return strUpper.substr(0, nStem) + ".LOAD";
-    // Every name that ends in ".LOAD" is the load copy of some "X.txt"; a name that is no "X.txt"
-    // gets one that none of them can have.
-    return strUpper + "_LOAD";
-}
 
 namespace {
 
@@ -302,29 +288,35 @@ Reporter TaskReporter(InsertTask& task, IUiServices& ui)
 
 }  // namespace
 
-void InsertTask::EndTask()
+void InsertTask::EndTask(std::int64_t tStart)
 {
-    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - m_tStart);
+    m_strElapsed = FormatElapsed(platform::CalendarSeconds() - tStart);
     if (m_bHidden)
         m_strLog += "Завершено (" + m_strElapsed + "), статус: " + m_strStatus + "\n";
 }
 
-void InsertTask::EndWithoutApplying()
+void InsertTask::SetStatus(project::TaskStatus status)
 {
-    m_tStart = platform::CalendarSeconds();
-    m_strStatus = kStatusFailed;
-    m_bHashFound = false;
-    m_strHash.clear();
-    EndTask();
+    m_status = status;
+    m_strStatus = project::StatusText(status);
 }
 
-bool InsertTask::StageInsertTask(IUiServices& ui, platform::CReplacementBatch& batch)
+void InsertTask::EndWithoutApplying()
+{
+    const std::int64_t tStart = platform::CalendarSeconds();
+    SetStatus(project::TaskStatus::Error);
+    m_bHashFound = false;
+    m_strHash.clear();
+    EndTask(tStart);
+}
+
+std::optional<StagedChange> InsertTask::StageInsertTask(IUiServices& ui, platform::CReplacementBatch& batch)
 {
     // The dump folder must be current: a relative module name resolves there, and a module of the
     // same name elsewhere (in the start directory) must never be patched in its place.
     const bool bInDumpDir = platform::SetCurrentDirectory(m_strDumpDir);
-    m_tStart = platform::CalendarSeconds();
-    const std::string strDate = platform::FormatLocalTime(m_tStart, "%B %d, %Y");
+    const std::int64_t tStart = platform::CalendarSeconds();
+    const std::string strDate = platform::FormatLocalTime(tStart, "%B %d, %Y");
     CWaitCursor waitCursor(ui);
 
     const std::string strNorm1 = NormalizeText(m_strSearch1);
@@ -333,32 +325,38 @@ bool InsertTask::StageInsertTask(IUiServices& ui, platform::CReplacementBatch& b
     m_strFile = Trim(m_strFile);
     if (m_strFile.empty())
         m_strFile = kRequiredField;
-    m_strStatus = kStatusFailed;
+    SetStatus(project::TaskStatus::Error);
     m_bHashFound = false;
 
-    const bool bStaged = PatchModule(*this, strNorm1, strNorm2, strDate, bInDumpDir, batch, TaskReporter(*this, ui));
-    platform::SetCurrentDirectory(m_strStartDir);
-    if (!bStaged)
-        EndTask();
-    return bStaged;
+    std::optional<StagedChange> change =
+        PatchModule(*this, strNorm1, strNorm2, strDate, bInDumpDir, batch, TaskReporter(*this, ui));
+    // Back to the start folder as far as it goes; the task's files were named in full.
+    static_cast<void>(platform::SetCurrentDirectory(m_strStartDir));
+    if (change)
+        change->tTaskStart = tStart;
+    else
+        EndTask(tStart);
+    return change;
 }
 
-void InsertTask::EndStagedTask(IUiServices& ui, const platform::CReplacementBatch& batch)
+void InsertTask::EndStagedTask(IUiServices& ui, const StagedChange& change, const platform::CReplacementBatch& batch)
 {
-    if (SettleChange(m_staged, batch, TaskReporter(*this, ui))) {
-        if (!m_staged.bKeepBackup && m_pBackedUp != nullptr)
-            m_pBackedUp->insert(m_staged.strModule);
-        m_strStatus = kStatusDone;
+    if (SettleChange(change, batch, TaskReporter(*this, ui))) {
+        if (!change.bKeepBackup && m_pBackedUp != nullptr)
+            m_pBackedUp->insert(change.strModule);
+        SetStatus(project::TaskStatus::Success);
     }
-    EndTask();
+    EndTask(change.tTaskStart);
 }
 
 void InsertTask::ApplyInsertTask(IUiServices& ui)
 {
     platform::CReplacementBatch batch;
-    if (StageInsertTask(ui, batch)) {
+    if (const std::optional<StagedChange> change = StageInsertTask(ui, batch)) {
         CWaitCursor waitCursor(ui);
-        batch.Commit();
-        EndStagedTask(ui, batch);
+        // What the task's steps came to is read from their states. False with every step done is
+        // a folder not synced: every file is whole, and there is no message for it.
+        static_cast<void>(batch.Commit());
+        EndStagedTask(ui, *change, batch);
     }
 }

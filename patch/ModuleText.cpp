@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/Codepage.h"
-#include "platform/Faults.h"
+#include "platform/Platform.h"
 #include "base/TextValues.h"
 
 namespace {
@@ -501,13 +501,20 @@ std::string CModuleText::WrittenMark() const
 
 CModuleWriter::~CModuleWriter() = default;
 
-bool CModuleWriter::Create(const std::string& strPath)
+bool CModuleWriter::Create(const std::string& strPath, const std::string& strPermissionsOf)
 {
     // The new text is the program's own file: a link of its name is replaced, never written through,
     // and a FIFO or a device of its name is refused instead of waited on.
     m_file = platform::OpenFile(strPath, "wb", platform::ShareMode::Shared, platform::NameRule::OwnEntry);
     if (!m_file)
         return false;
+    if (!strPermissionsOf.empty() && !platform::TakeReplacedFilePermissions(m_file.get(), strPermissionsOf)) {
+        // Empty still, and no file of anyone's: it was opened as a regular file of the program's own.
+        m_file.reset();
+        // Empty and the program's own: one that cannot be removed holds nothing of anyone's.
+        static_cast<void>(platform::DeleteFile(strPath));
+        return false;
+    }
     std::setvbuf(m_file.get(), nullptr, _IOFBF, 1 << 16);
     m_strCrLf = m_source.Encode("\r\n");
     m_nPendingStart = m_nPendingEnd = 0;

@@ -125,8 +125,11 @@ public:
     CModuleWriter(const CModuleWriter&) = delete;
     CModuleWriter& operator=(const CModuleWriter&) = delete;
 
-    // Creates or truncates the file and writes the mark. False when it cannot be created.
-    bool Create(const std::string& strPath);
+    // Creates or truncates the file and writes the mark. strPermissionsOf: the file whose name the
+    // new one is to take, whose permissions it gets before anything is written
+    // (platform::TakeReplacedFilePermissions); empty for none. False when it cannot be created or
+    // cannot get them.
+    bool Create(const std::string& strPath, const std::string& strPermissionsOf = std::string());
     // A second file that receives the same bytes from here on (the load copy, staged elsewhere and
     // neither closed nor synced here), so that its bytes come from memory, not from the disk. Given
     // right after Create, it gets the mark too.

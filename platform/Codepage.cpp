@@ -389,6 +389,19 @@ std::string UpperCase1251(std::string strText)
     return strText;
 }
 
+bool EndsWithNoCase(std::string_view strText, std::string_view strEnding)
+{
+    if (strText.size() < strEnding.size())
+        return false;
+    const std::size_t nStart = strText.size() - strEnding.size();
+    for (std::size_t i = 0; i < strEnding.size(); ++i) {
+        if (ToLower1251(static_cast<unsigned char>(strText[nStart + i])) !=
+            ToLower1251(static_cast<unsigned char>(strEnding[i])))
+            return false;
+    }
+    return true;
+}
+
 std::u16string Utf8ToUtf16(const std::string& strUtf8)
 {
     std::u16string strOut;

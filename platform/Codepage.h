@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,6 +45,9 @@ unsigned char ToLower1251(unsigned char ch);
 unsigned char ToUpper1251(unsigned char ch);
 std::string LowerCase1251(std::string strText);
 std::string UpperCase1251(std::string strText);
+// True when strText ends in strEnding, letter case aside by those rules; a text shorter than the
+// ending does not end in it.
+bool EndsWithNoCase(std::string_view strText, std::string_view strEnding);
 
 // UTF-8 ⇄ UTF-16 for the Win32 layer and for files.
 std::u16string Utf8ToUtf16(const std::string& strUtf8);

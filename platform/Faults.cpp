@@ -1,14 +1,13 @@
 #include "platform/Faults.h"
 
 #include <array>
+#include <utility>
 
+#include "platform/Codepage.h"
 #include "platform/Platform.h"
 
 namespace platform {
 
-// Sets the error indicator of a stream, so that an injected failure reads as a real one to ferror.
-// Defined by each system implementation: only it may know the run-time library's stream layout.
-void MarkStreamFailed(std::FILE* pFile);
 // True while a CFineTimer lives (platform/FineTimer.cpp).
 bool FineTimerHeld();
 
@@ -22,6 +21,10 @@ struct FaultState {
     std::array<int, kOperationCount> failingCall{};
     // How many calls from failingCall on fail.
     std::array<int, kOperationCount> failingCount{};
+    // FailCallOn: the ending of the path whose call must fail, and how many more calls given such a
+    // path come first (0 when nothing is armed by name for op).
+    std::array<std::string, kOperationCount> nameEnding{};
+    std::array<int, kOperationCount> nameCallsLeft{};
     bool bFired = false;
     bool bPausesEnabled = true;
     bool bSyncsEnabled = true;
@@ -29,6 +32,8 @@ struct FaultState {
     int nKillCall = 0;
     int nCoarsePauses = 0;
     std::string strRootStandIn;
+    std::function<void(faults::LockStep)> lockStepHook;
+    bool bInLockStepHook = false;
 };
 
 FaultState& State()
@@ -40,6 +45,34 @@ FaultState& State()
 std::size_t Index(Operation op)
 {
     return static_cast<std::size_t>(op);
+}
+
+bool IsSeparator(char ch)
+{
+    return ch == '\\' || ch == '/';
+}
+
+// The path ends in strEnding, "\\" and "/" taken for one another: the platform names a file in the
+// system's form, a test in the program's.
+bool EndsWith(const std::string& strPath, const std::string& strEnding)
+{
+    if (strEnding.size() > strPath.size())
+        return false;
+    const std::size_t nStart = strPath.size() - strEnding.size();
+    for (std::size_t i = 0; i < strEnding.size(); ++i) {
+        const char chPath = strPath[nStart + i];
+        const char chEnding = strEnding[i];
+        if (chPath != chEnding && !(IsSeparator(chPath) && IsSeparator(chEnding)))
+            return false;
+    }
+    return true;
+}
+
+// The ending armed for op matches a call on strPath: in the program's form (code page 1251) or in
+// the system's (UTF-8 on POSIX), whichever the implementation passed.
+bool MatchesArmedName(const std::string& strEnding, const std::string& strPath)
+{
+    return EndsWith(strPath, strEnding) || EndsWith(strPath, Cp1251ToUtf8(strEnding));
 }
 
 }  // namespace
@@ -60,6 +93,9 @@ const char* OperationName(Operation op)
     case Operation::Close: return "Close";
     case Operation::Contain: return "Contain";
     case Operation::ReadFolder: return "ReadFolder";
+    case Operation::StateFolder: return "StateFolder";
+    case Operation::Permissions: return "Permissions";
+    case Operation::SyncFolder: return "SyncFolder";
     case Operation::Count: break;
     }
     return "?";
@@ -74,7 +110,24 @@ void FailNthCall(Operation op, int nCall, int nCount)
     FaultState& state = State();
     state.failingCall[Index(op)] = nCall > 0 ? state.calls[Index(op)] + nCall : 0;
     state.failingCount[Index(op)] = nCount > 0 ? nCount : 1;
+    state.nameCallsLeft[Index(op)] = 0;
     state.bFired = false;
+}
+
+void FailCallOn(Operation op, const std::string& strNameEnding, int nNth)
+{
+    if (op == Operation::Count)
+        return;
+    FaultState& state = State();
+    state.failingCall[Index(op)] = 0;
+    state.nameEnding[Index(op)] = strNameEnding;
+    state.nameCallsLeft[Index(op)] = nNth > 0 ? nNth : 0;
+    state.bFired = false;
+}
+
+bool WatchesNames(Operation op)
+{
+    return op != Operation::Count && State().nameCallsLeft[Index(op)] > 0;
 }
 
 void Reset()
@@ -83,10 +136,27 @@ void Reset()
     state.calls.fill(0);
     state.failingCall.fill(0);
     state.failingCount.fill(0);
+    state.nameCallsLeft.fill(0);
     state.bFired = false;
     state.nCoarsePauses = 0;
     state.killOp = Operation::Count;
     state.nKillCall = 0;
+    state.lockStepHook = nullptr;
+}
+
+void SetLockStepHook(std::function<void(LockStep)> hook)
+{
+    State().lockStepHook = std::move(hook);
+}
+
+void ReachLockStep(LockStep step)
+{
+    FaultState& state = State();
+    if (!state.lockStepHook || state.bInLockStepHook)
+        return;
+    state.bInLockStepHook = true;
+    state.lockStepHook(step);
+    state.bInLockStepHook = false;
 }
 
 void KillAtNthCall(Operation op, int nCall)
@@ -151,12 +221,25 @@ bool IsRootStandIn(const std::string& strPath)
 
 bool ShouldFail(Operation op)
 {
+    return ShouldFail(op, std::string());
+}
+
+bool ShouldFail(Operation op, const std::string& strPath)
+{
     if (op == Operation::Count)
         return false;
     FaultState& state = State();
     const int nCall = ++state.calls[Index(op)];
     if (op == state.killOp && nCall == state.nKillCall)
         EndThisProcessAbnormally();
+    int& nNameCallsLeft = state.nameCallsLeft[Index(op)];
+    if (nNameCallsLeft > 0) {
+        const std::string& strEnding = state.nameEnding[Index(op)];
+        if (!(strEnding.empty() || (!strPath.empty() && MatchesArmedName(strEnding, strPath))) || --nNameCallsLeft > 0)
+            return false;
+        state.bFired = true;
+        return true;
+    }
     if (state.failingCall[Index(op)] == 0 || nCall != state.failingCall[Index(op)])
         return false;
     if (--state.failingCount[Index(op)] > 0)
@@ -168,37 +251,5 @@ bool ShouldFail(Operation op)
 }
 
 }  // namespace faults
-
-std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile)
-{
-    if (faults::ShouldFail(Operation::Read)) {
-        MarkStreamFailed(pFile);
-        return 0;
-    }
-    return std::fread(pBuffer, 1, nBytes, pFile);
-}
-
-bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile)
-{
-    if (faults::ShouldFail(Operation::Write)) {
-        MarkStreamFailed(pFile);
-        return false;
-    }
-    return std::fwrite(pBuffer, 1, nBytes, pFile) == nBytes;
-}
-
-bool WriteChunk(const std::string& strBytes, std::FILE* pFile)
-{
-    return WriteChunk(strBytes.data(), strBytes.size(), pFile);
-}
-
-bool CloseFile(std::FILE* pFile)
-{
-    if (pFile == nullptr)
-        return false;
-    const bool bInjected = faults::ShouldFail(Operation::Close);
-    const bool bClosed = std::fclose(pFile) == 0;
-    return bClosed && !bInjected;
-}
 
 }  // namespace platform

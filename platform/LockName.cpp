@@ -25,7 +25,8 @@ CNamedLock::~CNamedLock()
     Release();
 }
 
-CNamedLock::CNamedLock(CNamedLock&& other) noexcept : m_nHandle(other.m_nHandle), m_strPath(std::move(other.m_strPath))
+CNamedLock::CNamedLock(CNamedLock&& other) noexcept
+    : m_nHandle(other.m_nHandle), m_strPath(std::move(other.m_strPath)), m_strSystemPath(std::move(other.m_strSystemPath))
 {
     other.m_nHandle = -1;
 }
@@ -36,6 +37,7 @@ CNamedLock& CNamedLock::operator=(CNamedLock&& other) noexcept
         Release();
         m_nHandle = other.m_nHandle;
         m_strPath = std::move(other.m_strPath);
+        m_strSystemPath = std::move(other.m_strSystemPath);
         other.m_nHandle = -1;
     }
     return *this;

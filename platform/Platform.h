@@ -8,6 +8,7 @@
 // No function throws. Failures are reported by the return value, as the Windows API does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -51,29 +52,48 @@ enum class NameRule { FollowLinks, OwnEntry };
 // (Win32, which so also removes a link the system does not report as one, as Wine does not report
 // its host's links; a file held open without sharing stays and the open fails). "a" refuses a link.
 // Null on failure.
-FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share = ShareMode::Shared,
+[[nodiscard]] FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share = ShareMode::Shared,
                  NameRule rule = NameRule::FollowLinks);
 
 // Whole-file helpers over OpenFile. ReadWholeFile leaves strBytes empty on failure. WriteWholeFile
 // counts its close for the test seam (Close), whose result it reports.
-bool ReadWholeFile(const std::string& strPath, std::string& strBytes, NameRule rule = NameRule::FollowLinks);
-bool WriteWholeFile(const std::string& strPath, const std::string& strBytes, NameRule rule = NameRule::FollowLinks);
+[[nodiscard]] bool ReadWholeFile(const std::string& strPath, std::string& strBytes, NameRule rule = NameRule::FollowLinks);
+[[nodiscard]] bool WriteWholeFile(const std::string& strPath, const std::string& strBytes, NameRule rule = NameRule::FollowLinks);
+
+// Reads and writes of open files go through these two so that the test seam (Faults.h) can make
+// them fail; they behave as fread and fwrite otherwise. An injected failure reads as a real one:
+// ReadChunk gives 0 with the end-of-file indicator clear (and ferror set where the run-time library
+// allows), WriteChunk gives false. So a short read is the end of the file only when feof says so.
+std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile);
+[[nodiscard]] bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile);
+[[nodiscard]] bool WriteChunk(const std::string& strBytes, std::FILE* pFile);
+// Putting a written file on disk and closing it go through these two, so that the results of fsync
+// and fclose (FlushFileBuffers and the close of the handle on Windows) can be made to fail too.
+// SyncFile flushes the stream and then the system's buffers (POSIX fsync, Win32 FlushFileBuffers);
+// false when either fails. CloseFile closes the stream, false for a null one; an injected failure
+// closes it all the same, as a failed fclose does, and reports false. strName: the file's name,
+// by which the test seam may fail the call (faults::FailCallOn); empty where none is given.
+[[nodiscard]] bool SyncFile(std::FILE* pFile, const std::string& strName = std::string());
+[[nodiscard]] bool CloseFile(std::FILE* pFile, const std::string& strName = std::string());
+// Copies the rest of pFrom to pTo through the two above, so that a copy can also fail half way, as
+// it does when the disk fills up. False when a read or a write failed.
+[[nodiscard]] bool CopyChunks(std::FILE* pFrom, std::FILE* pTo);
 
 // Copies a file; an existing target is overwritten. False when the source is missing or the target
 // cannot be written; a target that was opened but could not be written whole is removed, never
 // left cut short.
-bool CopyFile(const std::string& strFrom, const std::string& strTo);
+[[nodiscard]] bool CopyFile(const std::string& strFrom, const std::string& strTo);
 
 // Removes a file: the entry of that name, a link itself and never the file it leads to (Win32 moves a
 // file of its own over the name and removes that, since Wine's DeleteFileW removes what a host's link
 // leads to). Fails on a directory, on a file that does not exist, and on Windows on a read-only file
 // and on one another program holds open without sharing.
-bool DeleteFile(const std::string& strPath);
+[[nodiscard]] bool DeleteFile(const std::string& strPath);
 
 // Renames a file. Fails when the target exists (also on POSIX, whose rename would replace it).
 // On failure *pnCause, when given, receives the cause code in the numbering of the Windows class
-// library's file exception (see FileCause below).
-bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause = nullptr);
+// library's file exception (see FileCause below); an injected failure reports causeAccessDenied.
+[[nodiscard]] bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause = nullptr);
 
 // Gives strFrom the name strTo in one step, replacing a file of that name: whoever opens strTo sees
 // the old file or the new one, never a mix, and the new content is on disk before the name moves
@@ -81,7 +101,7 @@ bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause
 // write-through). strFrom must be a regular file. False when it cannot be done; both files are then
 // as they were. For the test seam of Faults.h the sync counts as Sync, the move as Rename, in that
 // order.
-bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo);
+[[nodiscard]] bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo);
 
 // Replacing a file in one step. The new bytes go into a temporary file created exclusively beside the
 // target (name + ".tmp", or ".tmp1" ... ".tmp99" when that name is taken; never through a file or link
@@ -111,72 +131,69 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo);
 // For the test seam of Faults.h: creating the temporary file counts as Create, each chunk written as
 // Write, putting it on disk as Sync, closing it as Close, the final step as Rename, in that order;
 // CopyFileReplacing counts as Copy when it starts and reads its source through ReadChunk.
-bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes,
+[[nodiscard]] bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes,
                         NameRule rule = NameRule::FollowLinks);
-bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule = NameRule::FollowLinks);
+[[nodiscard]] bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule = NameRule::FollowLinks);
 
-// Several files replaced together, durability paid once. Each staged file is written as
-// WriteFileReplacing writes it (a temporary file created exclusively beside the target, owner-only
-// and locked until it takes the name, the same NameRule), but nothing is put on disk while it is
-// staged. Commit then puts every staged file on disk, gives each its name in the order staged, and
-// syncs each folder once. So whoever opens a target sees the old file or the new one whole, and a
-// kill or a power loss at any point leaves every target old or new, never cut short.
-//  - A failure before the first name moves (a sync, a close, the first rename) removes every
-//    staged temporary file and changes no target. A failure part way leaves the steps before it
-//    done: Done() tells how many, Failed() which step failed; nothing after it is done.
-//  - Moves are names the caller has written itself (a module's new text) or an existing file given
-//    a new name (a backup copy); they replace a file of the new name as an entry (POSIX rename;
-//    Win32 MoveFileExW with replace and write-through). A move's source is synced first when asked.
-//  - Staging a target that is staged already replaces what was staged for it.
-//  - Names are taken as they stand when staged: a relative name resolves in the current directory
-//    of that moment, whatever the current directory is at the commit.
-// For the test seam of Faults.h: Stage counts as Create and its writes as Write; Commit counts, for
-// each staged file and each synced move in turn, Sync and Close (Sync alone for a move), then each
-// step's Rename, in the order staged. The folders' syncs are not counted: a folder that cannot be
-// synced leaves every file whole.
-class CReplacementBatch {
+// True when strPath (a link followed) is a regular file that a one-step replacement with
+// NameRule::FollowLinks takes: one the process may write (POSIX write permission, for root any write
+// bit; Windows no read-only attribute). False for anything else, a missing file included.
+bool MayReplaceFile(const std::string& strPath);
+// Gives the open file pFile, which is to take the name of strOf (a link followed), the permissions a
+// one-step replacement of strOf keeps: POSIX its mode exactly, set-id bits included, and for root its
+// owner and group. Windows: the file keeps the security the folder hands down, as a file created
+// there gets, and nothing is changed. False when strOf is no regular file or the mode cannot be set.
+[[nodiscard]] bool TakeReplacedFilePermissions(std::FILE* pFile, const std::string& strOf);
+
+// A file that another program writes for this one (the Designer's dump of an infobase), made the
+// program's own before it takes its name, as a replacement's temporary file would be.
+//  - Begin makes a folder beside strTarget exclusively: strTarget + ".tmp", or ".tmp1" ... ".tmp99"
+//    when that name is taken (never through a link or anything else already there), open to the
+//    owner alone (POSIX 0700; Win32 a DACL of the user alone, handed down to what is made in it)
+//    and held while the object lives. Name() is the name the other program is given: the target's
+//    own file name inside that folder. Nothing is there yet, so a writer that refuses an existing
+//    file writes it too, and no other user can put anything under that name or read what is
+//    written there. Folders of those names that no live object holds (a killed run's) go first,
+//    with the file of the target's name in them; one that holds anything else stays.
+//  - Commit makes what was written the target: it must be a regular file, not a link, of at least
+//    one byte. Whatever mode its writer gave it, it is made the owner's alone (POSIX 0600; Win32 the
+//    user's DACL alone, protected from what is handed down), put on disk and moved over the
+//    target's name in one step as an entry: a link there is replaced as a link, never followed.
+//    False when it cannot be done; the target is then as it was.
+//  - Whatever did not take the target's name goes with the object: the file of Name() and the
+//    folder (a folder the writer left anything else in stays).
+// For the test seam of Faults.h: Begin counts as Create; Commit counts Sync, then Rename.
+class CDropFile {
 public:
-    CReplacementBatch();
-    ~CReplacementBatch();  // removes every staged temporary file whose name did not move
-    CReplacementBatch(const CReplacementBatch&) = delete;
-    CReplacementBatch& operator=(const CReplacementBatch&) = delete;
+    CDropFile() = default;
+    ~CDropFile();
+    CDropFile(const CDropFile&) = delete;
+    CDropFile& operator=(const CDropFile&) = delete;
 
-    // Starts the temporary file of strTarget and gives its stream, which the caller writes through
-    // WriteChunk and never closes; null when it cannot be created (the batch is then as before).
-    // strPermissionsOf: the file this one is a copy of, whose permissions it takes as a copy by
-    // CopyFileReplacing does; empty for a file of its own.
-    std::FILE* Stage(const std::string& strTarget, NameRule rule = NameRule::OwnEntry,
-                     const std::string& strPermissionsOf = std::string());
-    // Stage, then the bytes. False when either fails; the target is then not staged.
-    bool StageBytes(const std::string& strTarget, const std::string& strBytes, NameRule rule = NameRule::OwnEntry);
-    // Forgets a staged target and removes its temporary file.
-    void Unstage(const std::string& strTarget);
-    // strFrom takes the name strTo at the commit, synced first when bSync.
-    void StageMove(const std::string& strFrom, const std::string& strTo, bool bSync);
-    // Forgets every step from the nSteps-th on (a caller that gave up part way through staging
-    // goes back to Steps() as it was), removing their temporary files.
-    void Truncate(std::size_t nSteps);
-
-    // bSyncFolders false leaves the folders to the caller (SyncFolder), for a caller that commits
-    // many batches in one folder.
-    bool Commit(bool bSyncFolders = true);
-    std::size_t Steps() const { return m_aSteps.size(); }
-    std::size_t Done() const { return m_nDone; }
-    // The index of the step that failed (its place in the order staged); Steps() when none did.
-    std::size_t Failed() const { return m_nFailed; }
-    // The target (the new name) of a step.
-    const std::string& Target(std::size_t nStep) const;
+    [[nodiscard]] bool Begin(const std::string& strTarget);
+    // Empty before Begin succeeds and after Commit.
+    const std::string& Name() const { return m_strName; }
+    [[nodiscard]] bool Commit();
 
 private:
-    struct Step;
-    std::vector<std::unique_ptr<Step>> m_aSteps;
-    std::size_t m_nDone = 0;
-    std::size_t m_nFailed = 0;
+    void Discard();
+
+    std::string m_strName;
+    // The target, the folder and the file in the system's own form (POSIX: native and absolute;
+    // Win32: as the program names them).
+    std::string m_strTarget;
+    std::string m_strFolder;
+    std::string m_strFile;
+    std::intptr_t m_nFolder = -1;  // POSIX descriptor or Windows handle of the folder, held while it lives
 };
 
-// Puts a folder's entries on disk (POSIX fsync of the folder; Win32 FlushFileBuffers of it, where
-// the system allows). False when it cannot be done.
-bool SyncFolder(const std::string& strPath);
+// Puts a folder's entries on disk (POSIX fsync of the folder; Win32: the moves of the program are
+// written through already, so the folder is only checked to be one). False when it cannot be done:
+// the renames made in it may then not outlast a power loss. Counts as SyncFolder for the test seam
+// of Faults.h, as do the folder syncs of CReplacementBatch::Commit and of every one-step
+// replacement (WriteFileReplacing, CopyFileReplacing, ReplaceExistingFile, CDropFile::Commit); those
+// last ones report true all the same, since their target has its new file by then.
+[[nodiscard]] bool SyncFolder(const std::string& strPath);
 
 // What a name stands for, links followed.
 enum class FileKind { Missing, Regular, Directory, Other };
@@ -205,7 +222,15 @@ enum FileCause : int {
 bool FileExists(const std::string& strPath);
 
 // Creates one directory; false when it exists already or its parent is missing.
-bool CreateDirectory(const std::string& strPath);
+[[nodiscard]] bool CreateDirectory(const std::string& strPath);
+// Creates a folder of the program's own: exclusively (false when anything of that name exists, a
+// link included, which is never followed) and owner-only (POSIX mode 0700; Windows a protected DACL
+// that gives this user alone full control, handed down to what is made inside). Counts as Create
+// for the test seam of Faults.h.
+[[nodiscard]] bool CreateOwnFolder(const std::string& strPath);
+// Removes a folder that is empty; false when it holds anything, is missing or is no folder (a link
+// to one included). Counts as Delete for the test seam.
+[[nodiscard]] bool RemoveEmptyFolder(const std::string& strPath);
 
 // Entries of a directory that match a mask with the wildcards "*" and "?", matched as Windows
 // does: without regard to letter case (Latin and Cyrillic letters), "*.*" matching every name.
@@ -225,7 +250,13 @@ struct FolderId {
 };
 
 // The identity of an existing folder; false when the path names no folder that can be opened.
-bool GetFolderId(const std::string& strPath, FolderId& id);
+[[nodiscard]] bool GetFolderId(const std::string& strPath, FolderId& id);
+
+// The identity of an existing file or folder of any kind, links followed, told apart as folders are:
+// two names give the same identity only when they name one file (another spelling, letter case on
+// a system that ignores it, a symbolic or a hard link). False when the path names nothing that can
+// be opened for its attributes; a file another program holds open without sharing still answers.
+[[nodiscard]] bool GetFileId(const std::string& strPath, FolderId& id);
 
 // True when the path names the root of a drive ("C:\", "\\server\share\") or of the file system
 // ("/"), in any spelling, a link to one included.
@@ -235,13 +266,17 @@ bool IsRootFolder(const std::string& strPath);
 // POSIX every "\" becomes "/", as the program's own file operations read it.
 std::string SystemPathForm(const std::string& strPath);
 
+// True where an absolute path begins with "/" (POSIX), so that an argument of a command line that
+// begins with it may be a path; false on Windows, where "/" begins a switch.
+bool SlashBeginsAbsolutePaths();
+
 // The current directory, of any length. Empty on failure.
 std::string GetCurrentDirectory();
 // The same, and whether code page 1251 holds its name whole: bExact is false when the system gave
 // no directory, or when its name holds a character that 1251 lacks. That character stands as "?" in
 // the result, which then names another folder or none, and is good for a message only.
 std::string GetCurrentDirectory(bool& bExact);
-bool SetCurrentDirectory(const std::string& strPath);
+[[nodiscard]] bool SetCurrentDirectory(const std::string& strPath);
 
 // One entry of a folder, as the folder holds it.
 struct FolderEntry {
@@ -263,13 +298,13 @@ public:
     CFolder& operator=(const CFolder&) = delete;
 
     // False when strPath names no folder that can be opened (missing, a file, empty).
-    bool Open(const std::string& strPath);
+    [[nodiscard]] bool Open(const std::string& strPath);
     // The entries whose names match strMask (MatchesMask's rules), "." and ".." left out, in the
     // order the file system yields them. False when the folder is not open or cannot be read.
-    bool ReadEntries(const std::string& strMask, std::vector<FolderEntry>& entries) const;
+    [[nodiscard]] bool ReadEntries(const std::string& strMask, std::vector<FolderEntry>& entries) const;
     // Removes one entry of the folder by its exact name; a link goes as a link. Fails on a
     // directory and on an entry that is gone. Counts as Delete for the test seam of Faults.h.
-    bool DeleteEntry(const FolderEntry& entry) const;
+    [[nodiscard]] bool DeleteEntry(const FolderEntry& entry) const;
 
 private:
     std::string m_strPath;  // Win32: the folder, which each name is joined to
@@ -282,7 +317,7 @@ private:
 // the program), in the current directory with the program's environment, and waits without limit
 // until it ends. False when it could not be started. The exit code is not part of the contract of
 // the program, but is given for the tools and tests that want it.
-bool RunAndWait(const std::string& strCommandLine, int* pnExitCode = nullptr);
+[[nodiscard]] bool RunAndWait(const std::string& strCommandLine, int* pnExitCode = nullptr);
 
 // How a started process ended.
 struct ProcessEnd {
@@ -316,7 +351,7 @@ struct ProcessEnd {
 // POSIX: a keeper process of this program, a child subreaper outside its process group, starts the
 // process in a group of its own with a parent-death signal, and ends and reaps the tree.
 // When the tie cannot be set up the process is never let run and the result is NotContained.
-ProcessEnd RunAndWaitLimited(const std::string& strCommandLine, unsigned nLimitSeconds);
+[[nodiscard]] ProcessEnd RunAndWaitLimited(const std::string& strCommandLine, unsigned nLimitSeconds);
 
 // RunAndWait that tells how the process ended: no limit, no tie, the process lives on its own and
 // may outlive this program (the Designer opened for the user, who closes it).
@@ -327,7 +362,7 @@ ProcessEnd RunAndWaitFree(const std::string& strCommandLine);
 // process group and session (POSIX: setsid) or breaks away from the parent's job (Windows; when the
 // job refuses, it is started plainly). pnProcessId receives its process id. False when it could not
 // be started.
-bool StartEscapingProcess(const std::string& strCommandLine, std::uint32_t* pnProcessId = nullptr);
+[[nodiscard]] bool StartEscapingProcess(const std::string& strCommandLine, std::uint32_t* pnProcessId = nullptr);
 
 // Ends this process at once as a crash would (Windows: the status 0xC0000005, access violation;
 // POSIX: the signal SIGKILL), without flushing or closing anything. For the stand-in Designer.
@@ -382,21 +417,41 @@ private:
     bool m_bRaised;
 };
 
+// ---- Zarnell's own folder -------------------------------------------------------------------------
+
+// The folder where Zarnell keeps what every run of this user on this machine must find, whatever its
+// start folder, and which survives a reboot: the records of loads waiting for their update of server
+// infobases, and the run locks. It is the variable ZARNELL_STATE_DIR where set and not empty (the
+// tests point it into the build folder); otherwise POSIX $XDG_STATE_HOME/zarnell (an absolute
+// $XDG_STATE_HOME only), else $HOME/.local/state/zarnell (the home of the user's account where
+// HOME is not set); Windows %LOCALAPPDATA%\Zarnell.
+//  - What is missing of the path is made, each folder owner-only (POSIX mode 0700; Windows a
+//    protected DACL that gives this user alone full control).
+//  - The folder is taken only when it is a folder of its own, never a link (POSIX: a symbolic
+//    link; Windows: a reparse point), owned by this user (Windows: by the process's user or the
+//    default owner its token gives new objects, as for an elevated administrator), and on POSIX
+//    with no rights for the group or others. Another user's folder, or one anyone may enter, could
+//    hold a planted record or lock; it is refused, not repaired.
+// True with strFolder (code page 1251) naming it; false when it cannot be made or is refused, with
+// strFolder naming what was refused (empty when no folder can be named at all). Each call counts as
+// StateFolder for the test seam; an injected failure reads as a folder that cannot be made.
+[[nodiscard]] bool GetStateFolder(std::string& strFolder);
+
 // ---- locks between runs -------------------------------------------------------------------------
 
-// A lock that one holder at a time may have under a name, across the processes of the machine: a
-// file of that name in the system's temporary folder (POSIX: $TMPDIR, else /tmp; Windows: the folder
-// of GetTempPathW). It goes when the object goes or the process ends in any way (POSIX: flock on the
-// file, which dies with the descriptor; Windows: the file opened without sharing and with
-// FILE_FLAG_DELETE_ON_CLOSE), so a killed holder leaves nothing that keeps the next one out.
+// A lock that one holder at a time may have under a name, across the processes of one user on the
+// machine: a file of that name in the state folder above (GetStateFolder). It goes when the object
+// goes or the process ends in any way (POSIX: flock on the file, which dies with the descriptor;
+// Windows: the file opened without sharing and with FILE_FLAG_DELETE_ON_CLOSE), so a killed holder
+// leaves nothing that keeps the next one out. A state folder that is refused fails the lock.
 //  - The file is created exclusively (POSIX: O_EXCL, mode 0600, never through a link; a file found
 //    there is taken only when it is a regular file of this user's, with no link and no rights for
 //    others) and never written; the holder removes it on release (POSIX: while still holding it, and
 //    a taker checks that the name still leads to the file it locked).
 //  - The lock is not inherited by the processes this one starts.
 //  - Two CNamedLock objects of one process with one name exclude each other too.
-// For the test seam of Faults.h each Acquire counts as Lock; an injected failure reads as a file that
-// could not be created (Failed).
+// For the test seam of Faults.h each Acquire counts as Lock (after its StateFolder); an injected
+// failure reads as a file that could not be created (Failed).
 class CNamedLock {
 public:
     enum class Result {
@@ -414,7 +469,7 @@ public:
 
     // Takes the lock of strName (Latin letters, digits, "-", "_" and "." only; any other name
     // fails), releasing one held before. Does not wait for another holder.
-    Result Acquire(const std::string& strName);
+    [[nodiscard]] Result Acquire(const std::string& strName);
     void Release();
     bool IsHeld() const { return m_nHandle != -1; }
     // The lock file's full name, set by Acquire whatever its result (empty for a refused name).
@@ -423,6 +478,7 @@ public:
 private:
     std::intptr_t m_nHandle = -1;  // POSIX descriptor or Windows handle
     std::string m_strPath;
+    std::string m_strSystemPath;  // POSIX: the lock file as the system names it, for Release
 };
 
 // ---- standard streams ----------------------------------------------------------------------------
@@ -432,5 +488,17 @@ private:
 // Windows console, which then shows it whatever its code page.
 void WriteStdout(const std::string& strText);
 void WriteStderr(const std::string& strText);
+
+// What the process's standard output is: none (a Windows GUI program started without one, or a
+// closed descriptor), a terminal (a console), or anything else (a pipe, a file), which a CI server
+// or a scheduler reads.
+enum class StandardOutput { None, Terminal, Other };
+StandardOutput StandardOutputKind();
+
+// ---- environment ---------------------------------------------------------------------------------
+
+// The value of the environment variable strName, as a code page 1251 text (a character that it
+// lacks becomes "?"). False when the process has no such variable; an empty one gives true and "".
+bool ReadEnvironmentVariable(const std::string& strName, std::string& strValue);
 
 }  // namespace platform

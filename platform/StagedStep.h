@@ -1,4 +1,4 @@
-// The steps of a CReplacementBatch (Platform.h) as each system makes them. The batch itself
+// The steps of a CReplacementBatch (ReplacementBatch.h) as each system makes them. The batch itself
 // (ReplacementBatch.cpp) keeps their order and what follows a failure; a step knows only how its
 // system writes, syncs and moves one file.
 #pragma once
@@ -40,8 +40,9 @@ public:
 std::unique_ptr<CStep> StageFile(const std::string& strTarget, NameRule rule, const std::string& strPermissionsOf);
 // strFrom to take the name strTo, synced first when bSync. Both names are taken as they stand now.
 std::unique_ptr<CStep> StageMove(const std::string& strFrom, const std::string& strTo, bool bSync);
-// Puts the entries of each folder on disk; a folder that cannot be synced leaves every file whole.
-void SyncFolders(const std::vector<std::string>& aFolders);
+// Puts the entries of each folder on disk (SyncFolder for the test seam, once a folder). False when
+// one could not be: every file is whole, but a rename may not outlast a power loss.
+[[nodiscard]] bool SyncFolders(const std::vector<std::string>& aFolders);
 
 }  // namespace staging
 }  // namespace platform

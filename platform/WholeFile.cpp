@@ -1,7 +1,14 @@
+// The file functions every layer reads and writes through: whole files, and the chunks of open
+// files, which pass the test seam so that a read, a write or a close can be made to fail.
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 
 namespace platform {
+
+// Sets the error indicator of a stream, so that an injected failure reads as a real one to ferror.
+// Defined by each system implementation: only it may know the run-time library's stream layout.
+void MarkStreamFailed(std::FILE* pFile);
+
 
 bool ReadWholeFile(const std::string& strPath, std::string& strBytes, NameRule rule)
 {
@@ -45,6 +52,38 @@ bool WriteWholeFile(const std::string& strPath, const std::string& strBytes, Nam
     bOk = std::fflush(pFile.get()) == 0 && bOk;
     // The closing flush is the last chance to learn of a full disk, so its result counts.
     return CloseFile(pFile.release()) && bOk;
+}
+
+std::size_t ReadChunk(void* pBuffer, std::size_t nBytes, std::FILE* pFile)
+{
+    if (faults::ShouldFail(Operation::Read)) {
+        MarkStreamFailed(pFile);
+        return 0;
+    }
+    return std::fread(pBuffer, 1, nBytes, pFile);
+}
+
+bool WriteChunk(const void* pBuffer, std::size_t nBytes, std::FILE* pFile)
+{
+    if (faults::ShouldFail(Operation::Write)) {
+        MarkStreamFailed(pFile);
+        return false;
+    }
+    return std::fwrite(pBuffer, 1, nBytes, pFile) == nBytes;
+}
+
+bool WriteChunk(const std::string& strBytes, std::FILE* pFile)
+{
+    return WriteChunk(strBytes.data(), strBytes.size(), pFile);
+}
+
+bool CloseFile(std::FILE* pFile, const std::string& strName)
+{
+    if (pFile == nullptr)
+        return false;
+    const bool bInjected = faults::ShouldFail(Operation::Close, strName);
+    const bool bClosed = std::fclose(pFile) == 0;
+    return bClosed && !bInjected;
 }
 
 }  // namespace platform

@@ -33,7 +33,7 @@ public:
     // 0x20..0x7E (the diagnostic gives that byte), and when it is a header with one bracket: its
     // first ";", "#", "[" or "=" is a "[" with no "]" after it, or it has none of them but a "]"
     // (the diagnostic gives the bracket, 91 or 93).
-    bool Load();
+    [[nodiscard]] bool Load();
     // True when the last Load stopped at a line it rejects (the rest of the file was not read).
     bool StoppedAtRejectedLine() const { return m_bStoppedAtRejectedLine; }
     // Writes the whole store to the path, replacing the file in one step through a temporary file
@@ -41,7 +41,7 @@ public:
     // file cannot be written (no write permission, the read-only attribute), when the store could not
     // be written whole or the name could not be moved; the file at the path is then untouched and
     // the temporary file removed.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     unsigned GetSectionCount() const;
     // iSection must be below the section count.

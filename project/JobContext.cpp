@@ -6,24 +6,22 @@ void JobContext::ShowCommandText(const std::string& strText) const
 {
     run.m_strCmdLine = strText;
     reporter.ShowMembers();
-    if (!run.m_bJobOk)
+    if (!InPipeline())
         reporter.RedrawCommandLine();
     platform::Sleep(10);
 }
 
-void JobContext::ReportResult(bool bFailed, const std::string& strText) const
+JobOutcome JobContext::ReportResult(const JobOutcome& outcome) const
 {
-    if (run.m_bJobOk) {
-        if (bFailed)
-            run.m_bJobOk = false;
-        reporter.WriteLog(strText);
-    } else {
-        ui.MessageBox(strText, bFailed ? MsgIconWarning : MsgIconInformation);
-    }
+    if (InPipeline())
+        reporter.WriteLog(outcome.strText);
+    else
+        ui.MessageBox(outcome.strText, outcome.IsFailed() ? MsgIconWarning : MsgIconInformation);
+    return outcome;
 }
 
 void JobContext::SaveIfStartedByButton() const
 {
-    if (!run.m_bJobOk)
+    if (!InPipeline())
         reporter.TakeControlsAndSave();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ProjectSettings {
     std::string c_path_exe;  // the Designer's program
@@ -29,4 +30,20 @@ struct ProjectSettings {
     // in the project file only.
     std::string c_uc;
     int b_terminate = 0;
+    // The name of the environment variable that holds the password, empty (the default) for none:
+    // a password kept in the project file is read by everyone who may read the file. When it is
+    // set, c_pasw holds the variable's value for the run and the file keeps its own c_pasw.
+    std::string c_pasw_env;
+    // The configuration extension of the infobase that every Designer job works on (-Extension),
+    // empty (the default) for the configuration itself. Written back only where the file has it or
+    // it is set, like c_report.
+    std::string c_extension;
 };
+
+// A setting of "values" given for one run on the command line ("--set c_report=ci.xml"): it takes
+// the place of the file's value, is read by the same rules, and is never written to the file.
+struct SettingOverride {
+    std::string strKey;    // the setting's key as the project file spells it
+    std::string strValue;  // as given, read later by the setting's own rule
+};
+using SettingOverrides = std::vector<SettingOverride>;

@@ -86,11 +86,16 @@ fi
 base=$(winpath "$demo/base/1Cv8.1CD")
 export ZARNELL_SIM_SERVERS
 ZARNELL_SIM_SERVERS=$(winpath "$servers")
+# Zarnell's own state (the run locks, the records of server infobases) stays in the demo's folder
+# instead of the user's ~/.local/state/zarnell or %LOCALAPPDATA%\Zarnell.
+export ZARNELL_STATE_DIR
+ZARNELL_STATE_DIR=$(winpath "$demo/state")
 
 # A project file as a user leaves it: code page 1251, CR LF, line breaks of multi-line values as "®".
-#   write_project <file> <c_path_1cd> <dump folder>
+#   write_project <file> <c_path_1cd> <dump folder> [<c_extension>]
 write_project() {
-local ini=$1 base=$2 dump=$3
+local ini=$1 base=$2 dump=$3 extension_line=
+[ -z "${4:-}" ] || extension_line=$'\n'"c_extension=$4"
 {
 cat <<INI
 [header]
@@ -108,7 +113,7 @@ b_insert=1
 b_load=1
 b_check=1
 b_update=1
-b_loadcf=0
+b_loadcf=0$extension_line
 
 [file]
 1=Документ.Заказ.МодульОбъекта.txt
@@ -153,7 +158,15 @@ problems=()
 # The text of a module of the database configuration, as the native stand-in shows it (UTF-8, LF),
 # of the infobase in $infobase.
 infobase=$demo/base
-show_db() { "$sim_native" /sim-show "$infobase" /db "$1"; }
+# With $extension set: of that configuration extension of the infobase.
+extension=
+show_db() {
+    if [ -n "$extension" ]; then
+        "$sim_native" /sim-show "$infobase" /extension "$extension" /db "$1"
+    else
+        "$sim_native" /sim-show "$infobase" /db "$1"
+    fi
+}
 for m in "${modules[@]}"; do show_db "$m" > "$demo/before-$m.txt"; done
 
 if [ $mode = wine ]; then
@@ -217,15 +230,34 @@ echo "== 6. The same project on an infobase of a 1cv8 server: demo-server.ini"
 echo "   the stand-in's server app01 keeps the infobase trade in $server_base (ZARNELL_SIM_SERVERS)"
 write_project demo-server.ini 'Srvr="app01";Ref="trade";' "$(winpath "$demo/dump-server")"
 to_utf8 < "$demo/demo-server.ini" | tr -d '\r' | grep '^c_path_1cd=' | sed 's/^/     /'
-echo "   its copy before the load is the Designer's dump app01__trade.dt in the start folder"
+echo "   its copy before the load is the Designer's dump app01_1541_trade-008c69430a02d770.dt in the start folder"
 infobase=$server_base
 for m in "${modules[@]}"; do show_db "$m" > "$demo/before-$m.txt"; done
 two_runs demo-server.ini 7
-[ -f "$demo/app01__trade.dt" ] || problems+=("the server run made no copy app01__trade.dt")
+[ -f "$demo/app01_1541_trade-008c69430a02d770.dt" ] ||
+    problems+=("the server run made no copy app01_1541_trade-008c69430a02d770.dt")
+
+echo
+echo "== 10. The same tasks in a configuration extension: demo-extension.ini (c_extension=Исправления)"
+echo "   an infobase whose extension Исправления holds the sample's modules; the configuration itself stays as it is"
+"$sim_native" /sim-create-infobase "$demo/base-ext" tools/designer-sim/sample /user "Администратор" /password "demo-pw" \
+    /extension "Исправления" tools/designer-sim/sample >/dev/null
+write_project demo-extension.ini "$(winpath "$demo/base-ext/1Cv8.1CD")" "$(winpath "$demo/dump-ext")" "Исправления"
+to_utf8 < "$demo/demo-extension.ini" | tr -d '\r' | grep '^c_extension=' | sed 's/^/     /'
+infobase=$demo/base-ext
+configuration_before=$(for m in "${modules[@]}"; do "$sim_native" /sim-show "$infobase" "$m"; "$sim_native" /sim-show "$infobase" /db "$m"; done)
+extension=Исправления
+for m in "${modules[@]}"; do show_db "$m" > "$demo/before-$m.txt"; done
+two_runs demo-extension.ini 11
+configuration_after=$(for m in "${modules[@]}"; do "$sim_native" /sim-show "$infobase" "$m"; "$sim_native" /sim-show "$infobase" /db "$m"; done)
+[ "$configuration_before" = "$configuration_after" ] ||
+    problems+=("the run on the extension changed the configuration itself")
+to_utf8 < "$demo/Zarnell.txt" | tr -d '\r' | grep -qx 'Расширение конфигурации: Исправления' ||
+    problems+=("the run log of the extension's run does not name the extension")
 
 echo
 if [ ${#problems[@]} -eq 0 ]; then
-    echo "Demo finished: every run succeeded (exit code 0), on the file infobase and on the server's. Files are in $demo"
+    echo "Demo finished: every run succeeded (exit code 0), on the file infobase, on the server's and in an extension. Files are in $demo"
 else
     echo "Demo finished: FAILED. Files are in $demo"
     printf '   - %s\n' "${problems[@]}"

@@ -21,6 +21,8 @@ have unzip || need+=(unzip)
 # The end-to-end tests read the JUnit report with a real XML parser, Python's.
 have python3 || need+=(python3)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+# The unified diff of a preview run: Debian's header-only dtl, used by both builds.
+[ -f /usr/include/dtl/dtl.hpp ] || need+=(libdtl-dev)
 # libFuzzer and the sanitizers' run time for clang.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 \
     || need+=(libclang-rt-dev)

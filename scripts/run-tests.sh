@@ -36,7 +36,9 @@ step "windows tests under Wine" ctest --preset windows
 step "demo of the Linux build" env ZARNELL_DEMO_NATIVE=1 ZARNELL_DEMO_DIR="$ZARNELL_ROOT/build/demo-linux" \
     bash scripts/demo.sh
 step "demo from a fresh Wine prefix" bash scripts/fresh-prefix.sh
-step "release archives" bash tests/dist/unpack-and-run.sh
+# The archives as a user gets them, and the same bytes from two checkouts of HEAD at other paths.
+release_archives() { bash tests/dist/unpack-and-run.sh && bash tests/dist/same-from-any-path.sh; }
+step "release archives" release_archives
 if [ -x scripts/sanitize.sh ]; then
     step "sanitizer build" bash scripts/sanitize.sh
 fi

@@ -10,14 +10,6 @@ namespace {
 
 std::atomic<long> g_nLiveRecords{0};
 
-// The row records travel as the list-view item's data, so their owner is the row: made here,
-// released only by FreeItemRecord.
-iLS_item* NewItemRecord()
-{
-    ++g_nLiveRecords;
-    return std::make_unique<iLS_item>().release();
-}
-
 // The selection colours of a standard Windows theme, for a list built before any window services
 // exist (the main dialog object is constructed before the back-end starts).
 constexpr Colour kDefaultSelBack = Rgb(0, 120, 215);
@@ -44,6 +36,31 @@ CListCtrlStyled::~CListCtrlStyled()
     // no window, so its rows are released here.
     if (m_pView == m_pOwnModel.get())
         OnDestroy();
+    g_nLiveRecords -= static_cast<long>(m_records.size());
+}
+
+iLS_item* CListCtrlStyled::NewItemRecord()
+{
+    m_records.push_back(std::make_unique<iLS_item>());
+    iLS_item* pRecord = m_records.back().get();
+    pRecord->nSlot = m_records.size() - 1;
+    ++g_nLiveRecords;
+    return pRecord;
+}
+
+void CListCtrlStyled::ReleaseItemRecord(const iLS_item* pRecord)
+{
+    // Every row gets its item data from InsertItem, so a row's item data is null or a record of
+    // this control's; the slot check keeps a record from being released twice.
+    if (pRecord == nullptr || pRecord->nSlot >= m_records.size() || m_records[pRecord->nSlot].get() != pRecord)
+        return;
+    const std::size_t nSlot = pRecord->nSlot;
+    if (nSlot + 1 != m_records.size()) {
+        m_records[nSlot] = std::move(m_records.back());
+        m_records[nSlot]->nSlot = nSlot;
+    }
+    m_records.pop_back();
+    --g_nLiveRecords;
 }
 
 void CListCtrlStyled::Attach(IListView* pView)
@@ -71,7 +88,7 @@ int CListCtrlStyled::InsertItem(const ListItem& item)
     const int nIndex = m_pView->InsertItem(request);
     // A row that was not inserted cannot carry its record: release it now.
     if (nIndex < 0)
-        FreeItemRecord(pRecord);
+        ReleaseItemRecord(pRecord);
     return nIndex;
 }
 
@@ -93,12 +110,13 @@ int CListCtrlStyled::InsertColumn(int iColumn, const std::string& strHeading, in
     return m_pView->InsertColumn(iColumn, strHeading, nWidth);
 }
 
-void CListCtrlStyled::FreeItemRecord(iLS_item* pRecord)
+bool CListCtrlStyled::DeleteItem(int iItem)
 {
-    if (pRecord == nullptr)
-        return;
-    std::unique_ptr<iLS_item> owned(pRecord);
-    --g_nLiveRecords;
+    const iLS_item* pRecord = GetItemRecord(iItem);
+    if (!m_pView->DeleteItem(iItem))
+        return false;
+    ReleaseItemRecord(pRecord);
+    return true;
 }
 
 iLS_item* CListCtrlStyled::GetItemRecord(int iItem) const
@@ -172,6 +190,6 @@ void CListCtrlStyled::OnDestroy()
     for (int i = 0; i < nCount; ++i)
         aRecords.push_back(GetItemRecord(i));
     m_pView->DeleteAllItems();
-    for (iLS_item* pRecord : aRecords)
-        FreeItemRecord(pRecord);
+    for (const iLS_item* pRecord : aRecords)
+        ReleaseItemRecord(pRecord);
 }

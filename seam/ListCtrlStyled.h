@@ -6,7 +6,9 @@
 // unattended run and in tests.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "seam/ListView.h"
 
@@ -14,6 +16,7 @@ struct iLS_item {
     std::intptr_t lParam = 0;  // item data given with the row
     bool bParamSet = false;    // the item data was given
     int nTag = 0;              // the request's iImage: the task number
+    std::size_t nSlot = 0;     // its place among the control's records
 };
 
 class CListCtrlStyled {
@@ -31,7 +34,6 @@ public:
     int InsertItem(const ListItem& item);
     bool SetItem(const ListItem& item);
     int InsertColumn(int iColumn, const std::string& strHeading, int nWidth = -1);
-    static void FreeItemRecord(iLS_item* pRecord);
     int GetItemTag(int iItem) const;
     // The record of a row (the address the list-view item carries), null when there is none.
     iLS_item* GetItemRecord(int iItem) const;
@@ -46,7 +48,8 @@ public:
     int GetNextItem(int iStart, unsigned nFlags) const { return m_pView->GetNextItem(iStart, nFlags); }
     bool GetCheck(int iItem) const { return m_pView->GetCheck(iItem); }
     bool SetCheck(int iItem, bool bCheck) { return m_pView->SetCheck(iItem, bCheck); }
-    bool DeleteItem(int iItem) { return m_pView->DeleteItem(iItem); }
+    // Removes the row and releases its record; a row the list-view keeps keeps its record.
+    bool DeleteItem(int iItem);
 
     bool m_bSelected = false;
     Colour m_crSelBack;
@@ -54,9 +57,15 @@ public:
 
 private:
     void SetDrawColours(ListCustomDraw& draw) const;
+    iLS_item* NewItemRecord();
+    void ReleaseItemRecord(const iLS_item* pRecord);
 
     std::unique_ptr<IListView> m_pOwnModel;
     IListView* m_pView;
+    // The records of the rows, owned here: a list-view item carries only the address (its item
+    // data), so whatever happens to the rows, the control's end releases what is left. Each record
+    // knows its slot, so that releasing one costs no search.
+    std::vector<std::unique_ptr<iLS_item>> m_records;
 };
 
 // Records alive at the moment; tests use it to prove that every record is released.

@@ -40,6 +40,8 @@ struct DataBinding {
     enum class Kind {
         Text,   // edit box ⇄ std::string
         Check,  // check box ⇄ int (0 or 1 taken; a value outside 0..2 is made 0 before it is shown)
+        Shown,  // edit box ← std::string: shown read-only and in plain letters (a password box
+                // too), never taken back into the member
     };
     int nCtrlId;
     Kind kind;
@@ -48,6 +50,7 @@ struct DataBinding {
 
     static DataBinding Text(int nId, std::string& strMember) { return {nId, Kind::Text, &strMember, nullptr}; }
     static DataBinding Check(int nId, int& nMember) { return {nId, Kind::Check, nullptr, &nMember}; }
+    static DataBinding Shown(int nId, std::string& strMember) { return {nId, Kind::Shown, &strMember, nullptr}; }
 };
 using DataBindings = std::vector<DataBinding>;
 

@@ -5,24 +5,10 @@
 #include "patch/Fingerprint.h"
 #include "ui/InsertDlg.h"
 #include "platform/Codepage.h"
+#include "platform/ModuleFileNames.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "base/TextValues.h"
-
-namespace {
-
-// The name without its folder.
-std::string BareFileName(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of("\\/");
-    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-}
-
-bool HasTxtEnding(const std::string& strName)
-{
-    return strName.size() >= 4 && platform::UpperCase1251(strName.substr(strName.size() - 4)) == ".TXT";
-}
-
-}  // namespace
 
 DataBindings CInsertDlg::GetBindings()
 {
@@ -117,20 +103,21 @@ void CInsertDlg::OnChooseFile()
     Ui().ChooseFile(request, strChosen);
 
     // Only the bare name is kept: the task's module is always looked for in the dump folder.
-    const std::string strName = Trim(BareFileName(strChosen));
-    m_strFile = HasTxtEnding(strName) ? strName : strPrevious;
+    const std::string strName = Trim(platform::LastNameOfPath(strChosen));
+    m_strFile = platform::EndsWithNoCase(strName, platform::kModuleTextEnding) ? strName : strPrevious;
     if (m_strFile.empty())
         m_strFile = kRequiredField;
 
-    platform::SetCurrentDirectory(m_strStartDir);
+    // Back to the start folder as far as it goes; the dialog's names are its own.
+    static_cast<void>(platform::SetCurrentDirectory(m_strStartDir));
     UpdateData(false);
 }
 
 void CInsertDlg::OnViewFile()
 {
-    platform::SetCurrentDirectory(m_strDumpDir);
+    static_cast<void>(platform::SetCurrentDirectory(m_strDumpDir));
     Ui().ShellOpen(m_strFile);
-    platform::SetCurrentDirectory(m_strStartDir);
+    static_cast<void>(platform::SetCurrentDirectory(m_strStartDir));
 }
 
 void CInsertDlg::OnOK()

@@ -7,26 +7,16 @@
 #include "platform/Platform.h"
 #include "base/TextValues.h"
 
-namespace {
-
-// The last characters of a text, as many as the ending has, upper-cased, equal the ending (a text
-// shorter than the ending is compared whole).
-bool HasEnding(const std::string& strText, const std::string& strEnding)
-{
-    const std::size_t nTail = strText.size() < strEnding.size() ? strText.size() : strEnding.size();
-    return platform::UpperCase1251(strText.substr(strText.size() - nTail)) == strEnding;
-}
-
-}  // namespace
-
 DataBindings CMyZarnellDlg::GetBindings()
 {
+    // A password read from its environment variable is not the box's to change, nor to show.
+    m_strPasswordShown = "(из переменной " + c_pasw_env + ")";
     return {
         DataBinding::Text(IDC_PATH_EXE, c_path_exe),
         DataBinding::Text(IDC_PATH_1CD, c_path_1cd),
         DataBinding::Text(IDC_PATH_MOD, c_path_mod),
         DataBinding::Text(IDC_NAME, c_name),
-        DataBinding::Text(IDC_PASW, c_pasw),
+        c_pasw_env.empty() ? DataBinding::Text(IDC_PASW, c_pasw) : DataBinding::Shown(IDC_PASW, m_strPasswordShown),
         DataBinding::Text(IDC_CMDLINE, m_strCmdLine),
         DataBinding::Check(IDC_CHECK_DUMP, b_dump),
         DataBinding::Text(IDC_ELAPSED, m_strElapsed),
@@ -36,6 +26,7 @@ DataBindings CMyZarnellDlg::GetBindings()
         DataBinding::Check(IDC_CHECK_UPDATE, b_update),
         DataBinding::Text(IDC_PATH_CFG, c_path_cfg),
         DataBinding::Check(IDC_CHECK_LOADCF, b_loadcf),
+        DataBinding::Text(IDC_EXTENSION, c_extension),
     };
 }
 
@@ -114,6 +105,9 @@ bool CMyZarnellDlg::OnCommand(int nCtrlId, int nNotifyCode)
         return true;
     case IDC_BUT_RUN_ALL:
         RunAll();
+        return true;
+    case IDC_BUT_PREVIEW:
+        OnPreviewButton();
         return true;
     case IDC_BUT_BATCH:
         MakeBatchFile();
@@ -203,7 +197,8 @@ void CMyZarnellDlg::SetupTaskList()
 void CMyZarnellDlg::ViewLog()
 {
     SaveProject(true);
-    platform::SetCurrentDirectory(m_strStartDir);
+    // Back to the start folder as far as it goes; the names used are full paths.
+    static_cast<void>(platform::SetCurrentDirectory(m_strStartDir));
     Ui().ShellOpen(m_strLogFile);
 }
 
@@ -215,13 +210,16 @@ void CMyZarnellDlg::BrowseFile(int nButton)
         std::string* pMember;
         bool bPlaceholder;
     };
+    UpdateData(true);
     Target target{"1cv8.exe|*.exe||", ".EXE", &c_path_exe, true};
     if (nButton == IDC_BUT_PATH_1CD)
         target = {"1cv8.1cd|*.1cd||", ".1CD", &c_path_1cd, true};
-    else if (nButton == IDC_BUT_PATH_CFG)
+    else if (nButton == IDC_BUT_PATH_CFG && Trim(c_extension).empty())
         target = {"1cv8.cf|*.cf||", ".CF", &c_path_cfg, false};
+    else if (nButton == IDC_BUT_PATH_CFG)
+        // Job 0 loads an extension from its own file, a .cfe.
+        target = {"1cv8.cfe|*.cfe||", ".CFE", &c_path_cfg, false};
 
-    UpdateData(true);
     const std::string strKept = Trim(*target.pMember);
 
     FileDialogRequest request;
@@ -230,9 +228,9 @@ void CMyZarnellDlg::BrowseFile(int nButton)
     std::string strChosen;
     Ui().ChooseFile(request, strChosen);
     strChosen = Trim(strChosen);
-    *target.pMember = HasEnding(strChosen, target.pszEnding) ? strChosen : strKept;
+    *target.pMember = platform::EndsWithNoCase(strChosen, target.pszEnding) ? strChosen : strKept;
 
-    platform::SetCurrentDirectory(m_strStartDir);
+    static_cast<void>(platform::SetCurrentDirectory(m_strStartDir));
     SaveProject(false);
     if (target.bPlaceholder && target.pMember->empty())
         *target.pMember = kRequiredField;
@@ -248,7 +246,7 @@ void CMyZarnellDlg::BrowseFolder()
         c_path_mod = strPath;
     SaveProject(false);
     UpdateData(false);
-    platform::SetCurrentDirectory(m_strStartDir);
+    static_cast<void>(platform::SetCurrentDirectory(m_strStartDir));
 }
 
 void CMyZarnellDlg::ShowAboutBox()

@@ -6,10 +6,29 @@
 #include "platform/Platform.h"
 #include "ui/MyZarnellDlg.h"
 
+namespace {
+
+// A terminal already shows the run's messages on standard error; a pipe or a file is what a CI
+// server shows as the job's output, and the log is all it would otherwise see after the end.
+bool ShowsProgress(ProgressOutput progress)
+{
+    switch (progress) {
+    case ProgressOutput::On:
+        return true;
+    case ProgressOutput::Off:
+        return false;
+    case ProgressOutput::Auto:
+        break;
+    }
+    return platform::StandardOutputKind() == platform::StandardOutput::Other;
+}
+
+}  // namespace
+
 bool CMyZarnellApp::InitInstance(const std::vector<std::string>& arguments, const std::vector<bool>& aInCodePage)
 {
     m_nExitCode = 0;
-    const ZarnellCommandLine commandLine = ParseZarnellCommandLine(arguments);
+    const ZarnellCommandLine commandLine = ParseZarnellCommandLine(arguments, SlashArgumentsOfThisSystem(), aInCodePage);
     const std::string& strName = commandLine.strProjectName;
     // "/p" counts together with a project name only; "/p" alone is a window start.
     const bool bUnattended = !strName.empty() && commandLine.bUnattended;
@@ -20,6 +39,14 @@ bool CMyZarnellApp::InitInstance(const std::vector<std::string>& arguments, cons
     std::optional<CUiScope> unattendedScope;
     if (bUnattended)
         unattendedScope.emplace(unattendedUi);
+
+    // Every argument means something, or nothing runs: a mistyped switch or a second name would
+    // otherwise run the project with something other than what the caller asked for.
+    if (!commandLine.strRefusal.empty()) {
+        AfxMessageBox(commandLine.strRefusal + ": задания не выполнены, ничего не создано.", MsgOk | MsgIconError);
+        m_nExitCode = 1;
+        return false;
+    }
 
     // A name with "?" for a letter the code page lacks names another file or none: the project
     // would read as missing, and a new one would be made under the wrong name.
@@ -53,7 +80,10 @@ bool CMyZarnellApp::InitInstance(const std::vector<std::string>& arguments, cons
     if (!strName.empty()) {
         dialog.m_strProjectFile = strName;
         dialog.m_bBatch = commandLine.bUnattended;
+        dialog.m_overrides = commandLine.overrides;
+        dialog.m_bDryRun = commandLine.bDryRun;
     }
+    dialog.m_runLog.SetEcho(bUnattended && ShowsProgress(commandLine.progress));
     unattendedUi.SetLogWriter([&dialog](const std::string& strLine) {
         if (dialog.m_runLog.IsOpen())
             dialog.m_runLog.Write(strLine + "\n");

@@ -1,6 +1,7 @@
 #include "ui/MyZarnellDlg.h"
 
 #include "app/Pipeline.h"
+#include "app/Preview.h"
 #include "patch/InsertJob.h"
 #include "project/ProjectFile.h"
 #include "seam/TaskCell.h"
@@ -20,7 +21,10 @@ bool CMyZarnellDlg::OnInitDialog()
     SetupTaskList();
     LoadTaskList();
     if (m_bBatch) {
-        RunAll();
+        if (m_bDryRun)
+            PreviewChanges();
+        else
+            RunAll();
         // Ended as cancelled: no question, nothing saved again; m_nExitCode tells the result.
         EndDialog(ResultCancel);
         return true;
@@ -31,7 +35,8 @@ bool CMyZarnellDlg::OnInitDialog()
 
 JobContext CMyZarnellDlg::Context()
 {
-    return JobContext{*this, m_iniProject, *this, *this, Ui()};
+    m_infobase = designer::CInfobase::Parse(c_path_1cd);
+    return JobContext{*this, m_iniProject, *this, *this, Ui(), m_infobase};
 }
 
 // ---- the reporter of the operations ----
@@ -54,6 +59,8 @@ void CMyZarnellDlg::RedrawCommandLine()
 void CMyZarnellDlg::TakeControlsAndSave()
 {
     SaveProject(true);
+    // The operation goes on with the settings of the controls, and with their infobase.
+    m_infobase = designer::CInfobase::Parse(c_path_1cd);
 }
 
 // ---- project file ----
@@ -70,7 +77,7 @@ void CMyZarnellDlg::SaveProject(bool bTakeControls)
 {
     if (bTakeControls)
         UpdateData(true);
-    project::SaveProject(*this, m_iniProject, m_listTasks);
+    project::SaveProject(*this, m_iniProject, TaskTicks(), m_overrides);
 }
 
 bool CMyZarnellDlg::EnsureDirectory(const std::string& strPath)
@@ -83,33 +90,56 @@ void CMyZarnellDlg::SetTaskCell(int nRow, int nColumn, const std::string& strTex
     ::SetTaskCell(m_listTasks, nRow, nColumn, strText, nTask);
 }
 
-// ---- module patching ----
-
-void CMyZarnellDlg::JobInsert()
+std::vector<project::TaskTick> CMyZarnellDlg::TaskTicks() const
 {
-    patch::JobInsert(Context(), m_listTasks);
+    std::vector<project::TaskTick> ticks;
+    for (int nRow = 0; nRow < m_listTasks.GetItemCount(); ++nRow)
+        ticks.push_back({m_listTasks.GetItemTag(nRow), m_listTasks.GetCheck(nRow)});
+    return ticks;
 }
 
-void CMyZarnellDlg::RollbackInsertions()
+std::vector<project::InsertTaskData> CMyZarnellDlg::TickedTasks(std::vector<int>& aRows) const
 {
-    patch::RollbackInsertions(Context());
+    return project::LoadTickedTasks(m_iniProject, TaskTicks(), aRows);
+}
+
+patch::TaskEnded CMyZarnellDlg::StatusShower(const std::vector<int>& aRows)
+{
+    return [this, &aRows](std::size_t nIndex, const patch::TaskOutcome& outcome) {
+        SetTaskCell(aRows[nIndex], 4, project::StatusText(outcome.status), outcome.nTask);
+    };
+}
+
+// ---- module patching ----
+
+JobOutcome CMyZarnellDlg::JobInsert()
+{
+    std::vector<int> aRows;
+    const std::vector<project::InsertTaskData> tasks = TickedTasks(aRows);
+    // The rows show each task's status as it ends.
+    return patch::JobInsert(Context(), tasks, StatusShower(aRows)).job;
+}
+
+JobOutcome CMyZarnellDlg::RollbackInsertions()
+{
+    return patch::RollbackInsertions(Context());
 }
 
 // ---- Designer ----
 
-std::string CMyZarnellDlg::DesignerBaseCommand() const
+std::string CMyZarnellDlg::DesignerBaseCommand()
 {
-    return designer::DesignerBaseCommand(*this);
+    return designer::DesignerBaseCommand(Context());
 }
 
-std::string CMyZarnellDlg::InfobaseDir() const
+std::string CMyZarnellDlg::InfobaseDir()
 {
-    return designer::InfobaseDir(*this);
+    return designer::InfobaseDir(Context());
 }
 
-std::string CMyZarnellDlg::UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const
+std::string CMyZarnellDlg::UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir, bool bWithExtension)
 {
-    return designer::UnsafeCommandSetting(*this, bWithCfg, bWithDumpDir);
+    return designer::UnsafeCommandSetting(Context(), bWithCfg, bWithDumpDir, bWithExtension);
 }
 
 void CMyZarnellDlg::ShowCommand(const std::string& strCommand)
@@ -139,10 +169,10 @@ bool CMyZarnellDlg::JudgeResultFile(const std::string& strName, ResultTest test,
     return designer::JudgeResultFile(Context(), strName, test, strMarker, strSuccess, strFailurePrefix, strVerdict);
 }
 
-void CMyZarnellDlg::ReportJobResult(const std::string& strResultFile, bool bFailed, const std::string& strVerdict,
-                                    std::int64_t tStart)
+JobOutcome CMyZarnellDlg::ReportJobResult(const std::string& strResultFile, bool bWorked,
+                                          const std::string& strVerdict, std::int64_t tStart)
 {
-    designer::ReportJobResult(Context(), strResultFile, bFailed, strVerdict, tStart);
+    return designer::ReportJobResult(Context(), strResultFile, bWorked, strVerdict, tStart);
 }
 
 bool CMyZarnellDlg::ClearDumpFiles(const std::string& strMask, std::string& strRefusal)
@@ -150,29 +180,29 @@ bool CMyZarnellDlg::ClearDumpFiles(const std::string& strMask, std::string& strR
     return designer::ClearDumpFiles(Context(), strMask, strRefusal);
 }
 
-void CMyZarnellDlg::JobLoadCf()
+JobOutcome CMyZarnellDlg::JobLoadCf()
 {
-    designer::JobLoadCf(Context());
+    return designer::JobLoadCf(Context());
 }
 
-void CMyZarnellDlg::JobDump()
+JobOutcome CMyZarnellDlg::JobDump()
 {
-    designer::JobDump(Context());
+    return designer::JobDump(Context());
 }
 
-void CMyZarnellDlg::JobLoadFiles()
+JobOutcome CMyZarnellDlg::JobLoadFiles()
 {
-    designer::JobLoadFiles(Context());
+    return designer::JobLoadFiles(Context());
 }
 
-void CMyZarnellDlg::JobCheckModules()
+JobOutcome CMyZarnellDlg::JobCheckModules()
 {
-    designer::JobCheckModules(Context());
+    return designer::JobCheckModules(Context());
 }
 
-void CMyZarnellDlg::JobUpdateDbCfg()
+JobOutcome CMyZarnellDlg::JobUpdateDbCfg()
 {
-    designer::JobUpdateDbCfg(Context());
+    return designer::JobUpdateDbCfg(Context());
 }
 
 void CMyZarnellDlg::OpenConfigForCheck()
@@ -182,34 +212,64 @@ void CMyZarnellDlg::OpenConfigForCheck()
 
 bool CMyZarnellDlg::InfobaseBackup(bool bMake, std::string& strError)
 {
-    return designer::InfobaseBackup(Context(), bMake, strError);
+    const JobContext ctx = Context();
+    return bMake ? designer::MakeInfobaseCopy(ctx, strError) : designer::RestoreInfobaseFromCopy(ctx, strError);
 }
 
-void CMyZarnellDlg::CopyInfobase()
+JobOutcome CMyZarnellDlg::CopyInfobase()
 {
-    designer::CopyInfobase(Context());
+    return designer::CopyInfobase(Context());
 }
 
-void CMyZarnellDlg::RestoreInfobaseCopy()
+JobOutcome CMyZarnellDlg::RestoreInfobaseCopy()
 {
-    designer::RestoreInfobaseCopy(Context());
+    return designer::RestoreInfobaseCopy(Context());
 }
 
-void CMyZarnellDlg::RollbackConfig()
+JobOutcome CMyZarnellDlg::RollbackConfig()
 {
-    designer::RollbackConfig(Context());
+    return designer::RollbackConfig(Context());
 }
 
-void CMyZarnellDlg::TestRollbackCfg()
+JobOutcome CMyZarnellDlg::TestRollbackCfg()
 {
-    designer::TestRollbackCfg(Context());
+    return designer::TestRollbackCfg(Context());
 }
 
 // ---- pipeline and batch file ----
 
 void CMyZarnellDlg::RunAll()
 {
-    app::RunAll(Context(), m_listTasks, m_runLog, m_strLogFile);
+    // The rows are those of the tasks job 2 takes, once it takes them.
+    std::vector<int> aRows;
+    app::RunAll(
+        Context(), [this, &aRows] { return TickedTasks(aRows); }, StatusShower(aRows), m_runLog, m_strLogFile);
+}
+
+void CMyZarnellDlg::PreviewChanges()
+{
+    std::vector<int> aRows;
+    const std::vector<project::InsertTaskData> tasks = TickedTasks(aRows);
+    app::RunPreview(Context(), tasks, StatusShower(aRows), m_runLog, m_strLogFile);
+}
+
+void CMyZarnellDlg::OnPreviewButton()
+{
+    // The preview works with what the window shows, and saves nothing: the project file stays as
+    // it is until the user saves it.
+    UpdateData(true);
+    PreviewChanges();
+    static_cast<void>(platform::SetCurrentDirectory(m_strStartDir));
+    if (m_nExitCode != 0) {
+        Ui().MessageBox(m_strCmdLine, MsgIconWarning);
+        return;
+    }
+    std::string strDiff;
+    if (!platform::ReadWholeFile(app::kPreviewDiffFile, strDiff) || strDiff.empty()) {
+        Ui().MessageBox("Задачи не изменяют ни одного модуля.", MsgIconInformation);
+        return;
+    }
+    Ui().ShellOpen(app::kPreviewDiffFile);
 }
 
 void CMyZarnellDlg::MakeBatchFile()

@@ -7,18 +7,23 @@
 // context (JobContext). The dialog in turn is the reporter of those operations: it writes their
 // texts to the run log, shows its members, and saves the project when a button started them.
 //
-// Reporting rule: while a pipeline runs and no job has failed, m_bJobOk is true and operations write
-// to m_runLog without any message box; started by its own button (m_bJobOk false) an operation saves
-// the project first and ends with a message box.
+// Reporting rule: the operations its buttons start get the context of Context(), whose channel is
+// the message box: they save the project first and end with a message box. RunAll hands the jobs a
+// context whose channel is the run log, m_runLog. Every job and rollback returns its outcome, which
+// its member here passes on (a button's handler has shown it already).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/RunLog.h"
 #include "designer/DesignerJobs.h"
+#include "designer/Infobase.h"
 #include "platform/Platform.h"
+#include "patch/InsertJob.h"
 #include "project/IniFile.h"
+#include "project/InsertTaskData.h"
 #include "project/JobContext.h"
 #include "project/ProjectSettings.h"
 #include "seam/DialogBase.h"
@@ -60,6 +65,13 @@ public:
     // ---- task list (TaskList.cpp, TaskEditing.cpp) ----
     void LoadTaskList();
     void SetTaskCell(int nRow, int nColumn, const std::string& strText, int nTask);
+    // The ticks the user set in the rows, by each row's task number.
+    std::vector<project::TaskTick> TaskTicks() const;
+    // The tasks of the ticked rows, read from the store by the row's task number, in the order of
+    // the rows; aRows receives the row of each.
+    std::vector<project::InsertTaskData> TickedTasks(std::vector<int>& aRows) const;
+    // Shows each status job 2 tells in column 4 of the task's row (aRows from TickedTasks).
+    patch::TaskEnded StatusShower(const std::vector<int>& aRows);
     // The last column gives up the width of the vertical scroll bar while that shows, so that the
     // columns still fit and no horizontal scroll bar covers a row.
     void FitTaskColumns();
@@ -72,14 +84,14 @@ public:
     void OnDeleteTask();
 
     // ---- module patching ----
-    void JobInsert();
-    void RollbackInsertions();
+    JobOutcome JobInsert();
+    JobOutcome RollbackInsertions();
 
     // ---- Designer command lines and runner (see designer/DesignerJobs.h) ----
     using ResultTest = designer::ResultTest;
-    std::string DesignerBaseCommand() const;
-    std::string InfobaseDir() const;
-    std::string UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir) const;
+    std::string DesignerBaseCommand();
+    std::string InfobaseDir();
+    std::string UnsafeCommandSetting(bool bWithCfg, bool bWithDumpDir, bool bWithExtension);
     void ShowCommand(const std::string& strCommand);
     platform::ProcessEnd RunDesigner(const std::string& strCommand, bool bLimited = true);
     std::string DesignerEndFailure(const platform::ProcessEnd& end, ResultTest test, bool bResultFailed);
@@ -87,36 +99,49 @@ public:
     bool JudgeResultFile(const std::string& strName, ResultTest test, const std::string& strMarker,
                          const std::string& strSuccess, const std::string& strFailurePrefix,
                          std::string& strVerdict);
-    void ReportJobResult(const std::string& strResultFile, bool bFailed, const std::string& strVerdict,
-                         std::int64_t tStart);
+    JobOutcome ReportJobResult(const std::string& strResultFile, bool bWorked, const std::string& strVerdict,
+                               std::int64_t tStart);
     bool ClearDumpFiles(const std::string& strMask, std::string& strRefusal);
 
     // ---- Designer jobs ----
-    void JobLoadCf();
-    void JobDump();
-    void JobLoadFiles();
-    void JobCheckModules();
-    void JobUpdateDbCfg();
+    JobOutcome JobLoadCf();
+    JobOutcome JobDump();
+    JobOutcome JobLoadFiles();
+    JobOutcome JobCheckModules();
+    JobOutcome JobUpdateDbCfg();
     void OpenConfigForCheck();
 
     // ---- infobase copy and rollback ----
+    // bMake: makes the copy (once per run); otherwise restores it (see designer::MakeInfobaseCopy).
     bool InfobaseBackup(bool bMake, std::string& strError);
-    void CopyInfobase();
-    void RestoreInfobaseCopy();
-    void RollbackConfig();
-    void TestRollbackCfg();
+    JobOutcome CopyInfobase();
+    JobOutcome RestoreInfobaseCopy();
+    JobOutcome RollbackConfig();
+    JobOutcome TestRollbackCfg();
 
     // ---- pipeline and batch file ----
     void RunAll();
+    // What the ticked tasks would change, nothing changed (app::RunPreview): the start with
+    // "--dry-run" runs it instead of RunAll; the button "Просмотр изменений" takes the controls
+    // without saving the project and shows the diff once the preview is done.
+    void PreviewChanges();
+    void OnPreviewButton();
     void MakeBatchFile();
 
-    // The context the dialog hands to the operations of its subsystems.
+    // The context the dialog hands to the operations of its subsystems, with the infobase of
+    // c_path_1cd parsed as the operation starts; taking the controls parses it again.
     JobContext Context();
 
     CListCtrlStyled m_listTasks;
     CIniFile m_iniProject;
     RunLog m_runLog;
     std::string m_strLogFile = "Zarnell.txt";
+    // The unattended run is a preview ("--dry-run").
+    bool m_bDryRun = false;
+    // What the password box shows while the password comes from the environment (c_pasw_env).
+    std::string m_strPasswordShown;
+    // The infobase of the settings the current operation works with (see Context).
+    designer::CInfobase m_infobase;
 
     // Copy counter of OnCopyTask: lives for the whole run of the program and never goes down.
     static int s_nCopyMax;

@@ -3,6 +3,7 @@
 #include "ui/MyZarnellDlg.h"
 #include "ui/InsertDlg.h"
 #include "base/TextValues.h"
+#include "project/InsertTaskData.h"
 
 int CMyZarnellDlg::s_nCopyMax = 0;
 
@@ -26,26 +27,27 @@ void CMyZarnellDlg::EditTask(int nRow, int nCopyNumber)
     CInsertDlg dlgInsert;
     dlgInsert.m_strStartDir = m_strStartDir;
     dlgInsert.m_strDumpDir = c_path_mod;
-    std::string strKey = IntToText(nTask);
-    dlgInsert.m_strFile = Trim(m_iniProject.GetString("file", strKey, std::string()));
-    if (dlgInsert.m_strFile.empty())
-        dlgInsert.m_strFile = kRequiredField;
-    dlgInsert.m_strSearch1 = DecodeLineMarks(m_iniProject.GetString("str1", strKey, std::string()));
-    dlgInsert.m_strSearch2 = DecodeLineMarks(m_iniProject.GetString("str2", strKey, std::string()));
-    dlgInsert.m_strCode = DecodeLineMarks(m_iniProject.GetString("insert", strKey, std::string()));
-    dlgInsert.m_bActive = m_iniProject.GetInt("check", strKey, 0);
+    const project::InsertTaskData stored = project::LoadTask(m_iniProject, nTask);
+    dlgInsert.m_strFile = stored.strFile.empty() ? std::string(kRequiredField) : stored.strFile;
+    dlgInsert.m_strSearch1 = stored.strSearch1;
+    dlgInsert.m_strSearch2 = stored.strSearch2;
+    dlgInsert.m_strCode = stored.strCode;
+    dlgInsert.m_bActive = stored.bTicked ? 1 : 0;
 
     if (dlgInsert.DoModal() != ResultOk)
         return;
 
-    if (nCopyNumber > 0)
-        strKey = IntToText(nCopyNumber);
-    m_iniProject.SetString("file", strKey, dlgInsert.m_strFile, true);
-    m_iniProject.SetString("str1", strKey, EncodeLineMarks(dlgInsert.m_strSearch1), true);
-    m_iniProject.SetString("str2", strKey, EncodeLineMarks(dlgInsert.m_strSearch2), true);
-    m_iniProject.SetString("insert", strKey, EncodeLineMarks(dlgInsert.m_strCode), true);
-    m_iniProject.SetInt("check", strKey, dlgInsert.m_bActive);
-    m_iniProject.Save();
+    project::InsertTaskData edited;
+    // As the editor hands it back: the next load trims it.
+    edited.strFile = dlgInsert.m_strFile;
+    edited.strSearch1 = dlgInsert.m_strSearch1;
+    edited.strCode = dlgInsert.m_strCode;
+    edited.strSearch2 = dlgInsert.m_strSearch2;
+    edited.bTicked = dlgInsert.m_bActive != 0;
+    project::StoreTask(m_iniProject, nCopyNumber > 0 ? nCopyNumber : nTask, edited);
+    // A save that fails leaves the old file whole; the task stays in the store, and the next save
+    // (OK, any button, a run) writes it.
+    (void)m_iniProject.Save();
     LoadTaskList();
 }
 
@@ -94,8 +96,6 @@ void CMyZarnellDlg::OnDeleteTask()
     if (nSelected < 0)
         return;
     // No question and no save: the deletion reaches the file with the next save of the project.
-    const std::string strKey = IntToText(m_listTasks.GetItemTag(nSelected));
-    for (const char* pszSection : {"file", "str1", "str2", "insert", "check"})
-        m_iniProject.DeleteEntry(pszSection, strKey);
+    project::DeleteTask(m_iniProject, m_listTasks.GetItemTag(nSelected));
     LoadTaskList();
 }

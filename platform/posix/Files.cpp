@@ -10,8 +10,10 @@
 
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 
@@ -55,11 +57,11 @@ std::string StreamMode(const char* pszMode, bool bPlus)
     return strMode;
 }
 
-int CloseKeepingErrno(int nFd, int nError)
+// An empty owner with errno set: the failure OpenDescriptor returns, its descriptor closed.
+CUniqueFd Refused(int nError)
 {
-    close(nFd);
     errno = nError;
-    return -1;
+    return CUniqueFd();
 }
 
 // The descriptor OpenFile gives a stream. Opened non-blocking, so that a FIFO of that name is neither
@@ -71,7 +73,7 @@ int CloseKeepingErrno(int nFd, int nError)
 // the first one's file as it is. The lock belongs to this open file alone and goes with it; the
 // processes we start do not inherit it (close-on-exec). Programs that take no lock are not kept out:
 // POSIX has nothing like the Win32 share modes.
-int OpenDescriptor(const std::string& strNative, const char* pszMode, ShareMode share, NameRule rule)
+CUniqueFd OpenDescriptor(const std::string& strNative, const char* pszMode, ShareMode share, NameRule rule)
 {
     const bool bPlus = std::strchr(pszMode, '+') != nullptr;
     const bool bWriting = pszMode[0] != 'r';
@@ -81,7 +83,7 @@ int OpenDescriptor(const std::string& strNative, const char* pszMode, ShareMode 
     case 'r': nFlags |= bPlus ? O_RDWR : O_RDONLY; break;
     case 'w': nFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT; break;
     case 'a': nFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return -1;
+    default: return Refused(EINVAL);
     }
     // The program's own name is looked at first, without following it: a link there goes (for "w")
     // or is refused. What the name is otherwise is told by the descriptor alone.
@@ -91,36 +93,47 @@ int OpenDescriptor(const std::string& strNative, const char* pszMode, ShareMode 
         if (bLink && pszMode[0] == 'w') {
             // The program's own file under a name that leads elsewhere: the link goes, not its target.
             if (unlink(strNative.c_str()) != 0 && errno != ENOENT)
-                return -1;
+                return CUniqueFd();
             nFlags |= O_EXCL;
         } else if (bLink) {
-            errno = ELOOP;
-            return -1;
+            return Refused(ELOOP);
         }
     } else if (bOwn && errno != ENOENT) {
-        return -1;
+        return CUniqueFd();
     } else if (bOwn && bWriting) {
         nFlags |= O_EXCL;
     }
-    const int nFd = open(strNative.c_str(), nFlags, 0666);
-    if (nFd < 0)
-        return -1;
+    CUniqueFd fd(open(strNative.c_str(), nFlags, 0666));
+    if (!fd.IsValid())
+        return fd;
     struct stat opened {};
-    if (fstat(nFd, &opened) != 0)
-        return CloseKeepingErrno(nFd, errno);
+    if (fstat(fd.Get(), &opened) != 0)
+        return CUniqueFd();
     if (!S_ISREG(opened.st_mode))
-        return CloseKeepingErrno(nFd, S_ISDIR(opened.st_mode) ? EISDIR : ENXIO);
+        return Refused(S_ISDIR(opened.st_mode) ? EISDIR : ENXIO);
     // A second name made between the look and the open: never written through.
     if (bOwn && bWriting && opened.st_nlink > 1)
-        return CloseKeepingErrno(nFd, EMLINK);
-    const int nStatus = fcntl(nFd, F_GETFL);
-    if (nStatus == -1 || fcntl(nFd, F_SETFL, nStatus & ~O_NONBLOCK) == -1)
-        return CloseKeepingErrno(nFd, errno);
-    if (share == ShareMode::Exclusive && flock(nFd, LOCK_EX | LOCK_NB) != 0)
-        return CloseKeepingErrno(nFd, errno);
-    if (pszMode[0] == 'w' && ftruncate(nFd, 0) != 0)
-        return CloseKeepingErrno(nFd, errno);
-    return nFd;
+        return Refused(EMLINK);
+    const int nStatus = fcntl(fd.Get(), F_GETFL);
+    if (nStatus == -1 || fcntl(fd.Get(), F_SETFL, nStatus & ~O_NONBLOCK) == -1)
+        return CUniqueFd();
+    if (share == ShareMode::Exclusive && flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return CUniqueFd();
+    if (pszMode[0] == 'w' && ftruncate(fd.Get(), 0) != 0)
+        return CUniqueFd();
+    return fd;
+}
+
+// The stream of an open descriptor, which it then owns; null (the descriptor closed) when fdopen
+// fails.
+FilePtr StreamOf(CUniqueFd fd, const char* pszMode)
+{
+    if (!fd.IsValid())
+        return FilePtr();
+    FilePtr pFile(fdopen(fd.Get(), pszMode));
+    if (pFile)
+        static_cast<void>(fd.Release());
+    return pFile;
 }
 
 struct DirCloser {
@@ -164,17 +177,12 @@ int RenameNoReplace(const std::string& strFrom, const std::string& strTo)
 FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share, NameRule rule)
 {
     const bool bReading = pszMode[0] == 'r';
-    if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create)) {
+    if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create, strPath)) {
         errno = EACCES;
         return FilePtr();
     }
-    const int nFd = OpenDescriptor(NativePath(strPath), pszMode, share, rule);
-    if (nFd < 0)
-        return FilePtr();
-    std::FILE* pFile = fdopen(nFd, StreamMode(pszMode, std::strchr(pszMode, '+') != nullptr).c_str());
-    if (pFile == nullptr)
-        CloseKeepingErrno(nFd, errno);
-    return FilePtr(pFile);
+    return StreamOf(OpenDescriptor(NativePath(strPath), pszMode, share, rule),
+                    StreamMode(pszMode, std::strchr(pszMode, '+') != nullptr).c_str());
 }
 
 namespace {
@@ -182,20 +190,14 @@ namespace {
 // Streams of OpenDescriptor for the plain copy, which counts as Copy alone for the test seam.
 FilePtr OpenStream(const std::string& strPath, const char* pszMode)
 {
-    const int nFd = OpenDescriptor(NativePath(strPath), pszMode, ShareMode::Shared, NameRule::FollowLinks);
-    if (nFd < 0)
-        return FilePtr();
-    std::FILE* pFile = fdopen(nFd, pszMode);
-    if (pFile == nullptr)
-        CloseKeepingErrno(nFd, errno);
-    return FilePtr(pFile);
+    return StreamOf(OpenDescriptor(NativePath(strPath), pszMode, ShareMode::Shared, NameRule::FollowLinks), pszMode);
 }
 
 }  // namespace
 
 bool CopyFile(const std::string& strFrom, const std::string& strTo)
 {
-    if (faults::ShouldFail(Operation::Copy))
+    if (faults::ShouldFail(Operation::Copy, strTo))
         return false;
     FilePtr pFrom(OpenStream(strFrom, "r"));
     if (!pFrom)
@@ -212,7 +214,7 @@ bool CopyFile(const std::string& strFrom, const std::string& strTo)
     if (!pTo)
         return false;
     const bool bCopied = CopyChunks(pFrom.get(), pTo.get());
-    if (CloseFile(pTo.release()) && bCopied)
+    if (CloseFile(pTo.release(), strTo) && bCopied)
         return true;
     // A target cut short would read as a whole file (a load copy the Designer loads, a copy of
     // the infobase); CopyFileW removes what it could not finish, and so does this.
@@ -222,7 +224,7 @@ bool CopyFile(const std::string& strFrom, const std::string& strTo)
 
 bool DeleteFile(const std::string& strPath)
 {
-    if (faults::ShouldFail(Operation::Delete))
+    if (faults::ShouldFail(Operation::Delete, strPath))
         return false;
     return unlink(NativePath(strPath).c_str()) == 0;
 }
@@ -230,7 +232,7 @@ bool DeleteFile(const std::string& strPath)
 bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause)
 {
     int nError = 0;
-    if (faults::ShouldFail(Operation::Rename))
+    if (faults::ShouldFail(Operation::Rename, strTo))
         nError = EACCES;
     else
         nError = RenameNoReplace(NativePath(strFrom), NativePath(strTo));
@@ -250,12 +252,27 @@ bool CreateDirectory(const std::string& strPath)
     return mkdir(NativePath(strPath).c_str(), 0777) == 0;
 }
 
+bool CreateOwnFolder(const std::string& strPath)
+{
+    const std::string strNative = NativePath(strPath);
+    // mkdir never makes its folder through what is already there, a link included; the umask may
+    // take bits from 0700, never add any.
+    return !faults::ShouldFail(Operation::Create, strNative) && mkdir(strNative.c_str(), 0700) == 0;
+}
+
+bool RemoveEmptyFolder(const std::string& strPath)
+{
+    const std::string strNative = NativePath(strPath);
+    // rmdir removes no link: a link of the name fails with ENOTDIR.
+    return !faults::ShouldFail(Operation::Delete, strNative) && rmdir(strNative.c_str()) == 0;
+}
+
 std::vector<std::string> FindFiles(const std::string& strMask)
 {
     std::vector<std::string> names;
-    const std::size_t nSeparator = strMask.find_last_of("\\/");
-    const std::string strDir = nSeparator == std::string::npos ? "." : strMask.substr(0, nSeparator + 1);
-    const std::string strNameMask = nSeparator == std::string::npos ? strMask : strMask.substr(nSeparator + 1);
+    const std::size_t nName = LastNameStart(strMask);
+    const std::string strDir = nName == 0 ? "." : strMask.substr(0, nName);
+    const std::string strNameMask = strMask.substr(nName);
     DirPtr pDir(opendir(NativePath(strDir).c_str()));
     if (!pDir)
         return names;

@@ -12,6 +12,7 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 
@@ -47,14 +48,12 @@ struct DirCloser {
 
 CFolder::~CFolder()
 {
-    if (m_nFolder >= 0)
-        close(m_nFolder);
+    const CUniqueFd folder(m_nFolder);
 }
 
 bool CFolder::Open(const std::string& strPath)
 {
-    if (m_nFolder >= 0)
-        close(m_nFolder);
+    CUniqueFd(m_nFolder).Close();
     m_nFolder = -1;
     m_strPath = strPath;
     if (strPath.empty())
@@ -70,14 +69,13 @@ bool CFolder::ReadEntries(const std::string& strMask, std::vector<FolderEntry>& 
         return false;
     // The listing reads a descriptor of its own (which shares the position with the folder's, so it
     // starts from the beginning), and the folder stays open for the removals.
-    const int nListing = dup(m_nFolder);
-    if (nListing < 0)
+    CUniqueFd listing(dup(m_nFolder));
+    if (!listing.IsValid())
         return false;
-    std::unique_ptr<DIR, DirCloser> pDir(fdopendir(nListing));
-    if (!pDir) {
-        close(nListing);
+    std::unique_ptr<DIR, DirCloser> pDir(fdopendir(listing.Get()));
+    if (!pDir)
         return false;
-    }
+    static_cast<void>(listing.Release());
     rewinddir(pDir.get());
     for (;;) {
         errno = 0;

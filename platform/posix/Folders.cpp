@@ -21,6 +21,16 @@ bool GetFolderId(const std::string& strPath, FolderId& id)
     return true;
 }
 
+bool GetFileId(const std::string& strPath, FolderId& id)
+{
+    struct stat status {};
+    if (strPath.empty() || stat(NativePath(strPath).c_str(), &status) != 0)
+        return false;
+    id.nVolume = static_cast<std::uint64_t>(status.st_dev);
+    id.nIndex = static_cast<std::uint64_t>(status.st_ino);
+    return true;
+}
+
 bool IsRootFolder(const std::string& strPath)
 {
     if (faults::IsRootStandIn(strPath))
@@ -43,6 +53,11 @@ std::string GetCurrentDirectory(bool& bExact)
     const std::string strNative = NativeCurrentDirectory();
     bExact = !strNative.empty() && Utf8ToCp1251Exact(strNative, strDir);
     return strDir;
+}
+
+bool SlashBeginsAbsolutePaths()
+{
+    return true;
 }
 
 std::string SystemPathForm(const std::string& strPath)

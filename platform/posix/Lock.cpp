@@ -1,29 +1,20 @@
-// Named locks between processes: flock on a file of the system's temporary folder.
+// Named locks between processes: flock on a file of Zarnell's own folder of the running user.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/LockName.h"
 #include "platform/Platform.h"
+#include "platform/posix/StateFolder.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 
 namespace {
-
-std::string TemporaryFolder()
-{
-    const char* pszFolder = std::getenv("TMPDIR");
-    std::string strFolder = pszFolder != nullptr && *pszFolder != '\0' ? pszFolder : "/tmp";
-    while (strFolder.size() > 1 && strFolder.back() == '/')
-        strFolder.pop_back();
-    return strFolder;
-}
 
 // A file another user made, or one with a second name or rights for others, is nobody's lock file
 // of ours: taking it would let another program hold our runs off or see them.
@@ -34,12 +25,12 @@ bool IsOurLockFile(const struct stat& status)
 }
 
 // Opens the lock file: created anew exclusively, or the one there, neither through a link.
-int OpenLockFile(const std::string& strNative)
+CUniqueFd OpenLockFile(const std::string& strNative)
 {
-    const int fd = open(strNative.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST)
+    CUniqueFd fd(open(strNative.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.IsValid() || errno != EEXIST)
         return fd;
-    return open(strNative.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    return CUniqueFd(open(strNative.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 }  // namespace
@@ -48,37 +39,42 @@ CNamedLock::Result CNamedLock::Acquire(const std::string& strName)
 {
     Release();
     m_strPath.clear();
+    m_strSystemPath.clear();
     if (!IsLockName(strName))
         return Result::Failed;
-    const std::string strNative = TemporaryFolder() + "/" + strName;
+    // A folder of another user's, or one that others may enter, could hold a file planted under the
+    // name that keeps every run out; such a folder fails the lock rather than be used.
+    std::string strFolder;
+    const bool bFolder = OwnStateFolder(strFolder);
+    const std::string strNative = strFolder + "/" + strName;
     m_strPath = Utf8ToCp1251(strNative);
-    if (faults::ShouldFail(Operation::Lock))
+    if (!bFolder || faults::ShouldFail(Operation::Lock))
         return Result::Failed;
+    m_strSystemPath = strNative;
     // The holder removes the file before it lets go: a taker that locked a file whose name has gone,
     // or leads to a newer file, holds nothing and tries again.
     for (int nAttempt = 0; nAttempt < 100; ++nAttempt) {
-        const int fd = OpenLockFile(strNative);
-        if (fd < 0) {
+        CUniqueFd fd = OpenLockFile(strNative);
+        if (!fd.IsValid()) {
             if (errno == ENOENT)
                 continue;  // removed between the two opens
             return Result::Failed;
         }
         struct stat opened {};
-        if (fstat(fd, &opened) != 0 || !IsOurLockFile(opened)) {
-            close(fd);
+        if (fstat(fd.Get(), &opened) != 0)
             return Result::Failed;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int nError = errno;
-            close(fd);
-            return nError == EWOULDBLOCK ? Result::InUse : Result::Failed;
-        }
+        if (opened.st_nlink == 0)
+            continue;  // let go and removed by its holder since the open: its name leads elsewhere now
+        if (!IsOurLockFile(opened))
+            return Result::Failed;
+        faults::ReachLockStep(faults::LockStep::Opened);
+        if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK ? Result::InUse : Result::Failed;
         struct stat named {};
         if (lstat(strNative.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-            m_nHandle = fd;
+            m_nHandle = fd.Release();
             return Result::Held;
         }
-        close(fd);
     }
     return Result::Failed;
 }
@@ -87,16 +83,17 @@ void CNamedLock::Release()
 {
     if (m_nHandle == -1)
         return;
-    const int fd = static_cast<int>(m_nHandle);
+    // The lock goes with the owner, last: the file is removed while still locked, so that no one
+    // takes the name's file between the two steps.
+    const CUniqueFd fd(static_cast<int>(m_nHandle));
     m_nHandle = -1;
-    // Removed while still locked, so that no one takes the name's file between the two steps.
     struct stat opened {};
     struct stat named {};
-    const std::string strNative = TemporaryFolder() + "/" + m_strPath.substr(m_strPath.rfind('/') + 1);
-    if (fstat(fd, &opened) == 0 && lstat(strNative.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+    const std::string& strNative = m_strSystemPath;
+    if (fstat(fd.Get(), &opened) == 0 && lstat(strNative.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
         named.st_ino == opened.st_ino)
         unlink(strNative.c_str());
-    close(fd);
+    faults::ReachLockStep(faults::LockStep::Releasing);
 }
 
 }  // namespace platform

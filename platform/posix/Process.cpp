@@ -17,6 +17,7 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
+#include "platform/posix/UniqueFd.h"
 
 extern char** environ;
 
@@ -111,6 +112,17 @@ void Nap(long nMilliseconds)
     nanosleep(&nap, nullptr);
 }
 
+// A pipe whose two ends are not inherited by what is started (close-on-exec).
+bool OpenPipe(CUniqueFd& readEnd, CUniqueFd& writeEnd)
+{
+    int aEnds[2] = {-1, -1};
+    if (pipe2(aEnds, O_CLOEXEC) != 0)
+        return false;
+    readEnd = CUniqueFd(aEnds[0]);
+    writeEnd = CUniqueFd(aEnds[1]);
+    return true;
+}
+
 void CloseDescriptor(int& nFd)
 {
     if (nFd >= 0)
@@ -198,12 +210,11 @@ std::vector<pid_t> OwnChildren()
             continue;
         char szPath[64];
         std::snprintf(szPath, sizeof szPath, "/proc/%ld/stat", nPid);
-        const int nFd = open(szPath, O_RDONLY | O_CLOEXEC);
-        if (nFd < 0)
+        const CUniqueFd fd(open(szPath, O_RDONLY | O_CLOEXEC));
+        if (!fd.IsValid())
             continue;
         char szStat[512];
-        const ssize_t nRead = read(nFd, szStat, sizeof szStat - 1);
-        close(nFd);
+        const ssize_t nRead = read(fd.Get(), szStat, sizeof szStat - 1);
         if (nRead <= 0)
             continue;
         szStat[nRead] = '\0';
@@ -284,8 +295,9 @@ bool DesignerEnded(pid_t designer)
 
     if (faults::ShouldFail(Operation::Contain) || prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
         EndKeeper(nReportFd, KeeperState::NotContained, 0);
-    int aExec[2];
-    if (pipe2(aExec, O_CLOEXEC) != 0)
+    CUniqueFd execRead;
+    CUniqueFd execWrite;
+    if (!OpenPipe(execRead, execWrite))
         EndKeeper(nReportFd, KeeperState::NotContained, 0);
     std::vector<char*> argv = ArgumentPointers(nativeArguments);
     const pid_t keeper = getpid();
@@ -304,14 +316,15 @@ bool DesignerEnded(pid_t designer)
             execvp(argv[0], argv.data());
             nCode = errno != 0 ? errno : ENOEXEC;
         }
-        WriteWhole(aExec[1], &nCode, sizeof nCode);
+        WriteWhole(execWrite.Get(), &nCode, sizeof nCode);
         _exit(127);
     }
     setpgid(designer, designer);
-    close(aExec[1]);
+    // Only the child's copy of the writing end is left open: the read ends when exec closes it.
+    execWrite.Close();
     int nCode = 0;
-    const bool bNotRun = ReadWhole(aExec[0], &nCode, sizeof nCode) == sizeof nCode;
-    close(aExec[0]);
+    const bool bNotRun = ReadWhole(execRead.Get(), &nCode, sizeof nCode) == sizeof nCode;
+    execRead.Close();
     int nStatus = 0;
     if (bNotRun) {
         EndTree(designer, nStatus);
@@ -440,48 +453,45 @@ ProcessEnd RunAndWaitLimited(const std::string& strCommandLine, unsigned nLimitS
     std::vector<std::string> nativeArguments = NativeArguments(strCommandLine);
     if (nativeArguments.empty())
         return ProcessEnd();
-    int aCommand[2] = {-1, -1};
-    int aReport[2] = {-1, -1};
-    if (faults::ShouldFail(Operation::Contain) || pipe2(aCommand, O_CLOEXEC) != 0)
+    CUniqueFd commandRead;
+    CUniqueFd commandWrite;
+    CUniqueFd reportRead;
+    CUniqueFd reportWrite;
+    if (faults::ShouldFail(Operation::Contain) || !OpenPipe(commandRead, commandWrite) ||
+        !OpenPipe(reportRead, reportWrite))
         return EndOfKind(ProcessEnd::Kind::NotContained);
-    if (pipe2(aReport, O_CLOEXEC) != 0) {
-        CloseDescriptor(aCommand[0]);
-        CloseDescriptor(aCommand[1]);
-        return EndOfKind(ProcessEnd::Kind::NotContained);
-    }
     const pid_t keeper = faults::ShouldFail(Operation::Contain) ? -1 : fork();
     if (keeper == 0) {
-        close(aCommand[1]);
-        close(aReport[0]);
-        RunKeeper(nativeArguments, aCommand[0], aReport[1]);
+        commandWrite.Close();
+        reportRead.Close();
+        RunKeeper(nativeArguments, commandRead.Get(), reportWrite.Get());
     }
-    CloseDescriptor(aCommand[0]);
-    CloseDescriptor(aReport[1]);
-    if (keeper < 0) {
-        CloseDescriptor(aCommand[1]);
-        CloseDescriptor(aReport[0]);
+    // Each side keeps the ends it uses alone, so that either sees the other's end as the pipe's.
+    commandRead.Close();
+    reportWrite.Close();
+    if (keeper < 0)
         return EndOfKind(ProcessEnd::Kind::NotContained);
-    }
     setpgid(keeper, keeper);
 
     KeeperReport report;
     bool bTimedOut = false;
     int nKeeperStatus = 0;
     {
-        const CEndingSignals endingSignals(keeper, aCommand[1]);
+        // From here the command pipe's end is the signal handler's: whoever ends the tree closes it.
+        const CEndingSignals endingSignals(keeper, commandWrite.Release());
         const std::int64_t nDeadline =
             nLimitSeconds > 0 ? MonotonicMilliseconds() + static_cast<std::int64_t>(nLimitSeconds) * 1000 : -1;
-        if (!WaitForReport(aReport[0], nDeadline)) {
+        if (!WaitForReport(reportRead.Get(), nDeadline)) {
             bTimedOut = true;
             CEndingSignals::EndTree();
         }
-        if (ReadWhole(aReport[0], &report, sizeof report) != sizeof report)
+        if (ReadWhole(reportRead.Get(), &report, sizeof report) != sizeof report)
             report = KeeperReport();
         // The keeper has written its report once the tree is gone; its end follows at once.
         WaitFor(keeper, nKeeperStatus, 0);
         CEndingSignals::EndTree();
     }
-    CloseDescriptor(aReport[0]);
+    reportRead.Close();
 
     switch (report.state) {
     case KeeperState::NotStarted:

@@ -9,9 +9,12 @@
 #include <memory>
 
 #include "platform/Faults.h"
+#include "platform/ModuleFileNames.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "platform/StagedStep.h"
 #include "platform/posix/NativePath.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 
@@ -22,13 +25,35 @@ namespace {
 // place.
 bool SyncPath(const std::string& strNativePath, int nFlags)
 {
-    const int nFd = open(strNativePath.c_str(), nFlags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (nFd < 0)
+    CUniqueFd fd(open(strNativePath.c_str(), nFlags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.IsValid())
         return false;
     struct stat status {};
-    const bool bKind = fstat(nFd, &status) == 0 && ((nFlags & O_DIRECTORY) != 0 || S_ISREG(status.st_mode));
-    const bool bSynced = bKind && (!faults::SyncsEnabled() || fsync(nFd) == 0);
-    return close(nFd) == 0 && bSynced;
+    const bool bKind = fstat(fd.Get(), &status) == 0 && ((nFlags & O_DIRECTORY) != 0 || S_ISREG(status.st_mode));
+    const bool bSynced = bKind && (!faults::SyncsEnabled() || fsync(fd.Get()) == 0);
+    return fd.CheckedClose() && bSynced;
+}
+
+// Puts a folder's entries, the renames made in it, on disk. Every folder sync comes here, so that
+// the test seam counts each as SyncFolder and can fail it.
+bool SyncFolderEntries(const std::string& strNativeFolder)
+{
+    if (faults::ShouldFail(Operation::SyncFolder, strNativeFolder)) {
+        errno = EIO;
+        return false;
+    }
+    return SyncPath(strNativeFolder, O_RDONLY | O_DIRECTORY);
+}
+
+// The stream's data and then the system's buffers on disk; the test seam sees the call as Sync on
+// strName (empty when the caller does not name the file).
+bool SyncStream(std::FILE* pFile, const std::string& strName)
+{
+    if (pFile == nullptr || std::fflush(pFile) != 0)
+        return false;
+    if (faults::ShouldFail(Operation::Sync, strName))
+        return false;
+    return !faults::SyncsEnabled() || fsync(fileno(pFile)) == 0;
 }
 
 // A staged name keeps the folder it was given in when the current directory changes before the
@@ -61,11 +86,9 @@ void StartWriteback(const std::string& strNativePath)
 #ifdef SYNC_FILE_RANGE_WRITE
     if (!faults::SyncsEnabled())
         return;
-    const int nFd = open(strNativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (nFd >= 0) {
-        sync_file_range(nFd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        close(nFd);
-    }
+    const CUniqueFd fd(open(strNativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (fd.IsValid())
+        sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
     static_cast<void>(strNativePath);
 #endif
@@ -116,11 +139,14 @@ bool MayReplace(const std::string& strNative, const struct stat& status)
     return access(strNative.c_str(), W_OK) == 0;
 }
 
-constexpr int kTemporaryNames = 100;
-
-std::string TemporaryName(const std::string& strTarget, int nTry)
+// The owner first: a change of owner clears the set-id bits, which the mode then restores. Only
+// root may give a file away; when even that fails the new file stays the process's own, with the old
+// file's mode, which is no wider a permission than before.
+bool GivePermissions(int nFd, mode_t nMode, bool bSetOwner, uid_t nOwner, gid_t nGroup)
 {
-    return strTarget + ".tmp" + (nTry == 0 ? std::string() : std::to_string(nTry));
+    if (bSetOwner && geteuid() == 0)
+        static_cast<void>(fchown(nFd, nOwner, nGroup));
+    return fchmod(nFd, nMode) == 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -128,37 +154,47 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the temporary files of a target that a killed replacement left: a regular file of such a
-// name (of this user; any for root) whose lock nobody holds. A live replacement holds its lock from
-// the moment it has checked its file until the file has the target's name, so it is never taken for
-// a stale one. A link of such a name is not the program's and stays. The names are looked up in
-// the target's folder, opened once, so that a long path is not walked for each of them; a folder
-// that cannot be opened keeps what it holds.
-void RemoveStaleTemporaries(const std::string& strTarget)
+// What a killed run leaves beside a target under its temporary names (TemporaryName): a
+// replacement's temporary file, or the folder a drop file is written into.
+enum class Leftover { File, Folder };
+
+// Removes what killed runs left beside a target: an entry of a temporary name of the kind asked for
+// (a regular file, or a folder with at most the entry of the target's name in it), of this user
+// (any for root), whose lock nobody holds. A live replacement or drop file holds its lock from the
+// moment it has checked what it made until that has the target's name or is gone, so it is never
+// taken for a stale one. A link of such a name is not the program's and stays, as does a folder
+// that holds anything else. The names are looked up in the target's folder, opened once, so that a
+// long path is not walked for each of them; a folder that cannot be opened keeps what it holds.
+void RemoveStaleLeftovers(const std::string& strTarget, Leftover kind)
 {
-    const int nFolder = open(DirectoryOf(strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (nFolder < 0)
+    const CUniqueFd parent(open(DirectoryOf(strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.IsValid())
         return;
-    const std::size_t nSlash = strTarget.find_last_of('/');
-    const std::string strBase = nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1);
+    const bool bFolder = kind == Leftover::Folder;
+    const std::string strBase = LastNameOfPath(strTarget);
     const uid_t nUser = geteuid();
     for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
         const std::string strName = TemporaryName(strBase, nTry);
         struct stat entry {};
-        if (fstatat(nFolder, strName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
-            (nUser != 0 && entry.st_uid != nUser))
+        if (fstatat(parent.Get(), strName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(bFolder ? S_ISDIR(entry.st_mode) : S_ISREG(entry.st_mode)) || (nUser != 0 && entry.st_uid != nUser))
             continue;
-        const int nFd = openat(nFolder, strName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        if (nFd < 0)
+        const CUniqueFd fd(openat(parent.Get(), strName.c_str(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (bFolder ? O_DIRECTORY : O_NONBLOCK)));
+        if (!fd.IsValid())
             continue;
+        // Removed only while its lock is held here and the name still names what was locked.
         struct stat opened {};
-        // Removed only while its lock is held here and the name still names the file locked.
-        if (flock(nFd, LOCK_EX | LOCK_NB) == 0 && fstat(nFd, &opened) == 0 &&
-            fstatat(nFolder, strName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, entry))
-            unlinkat(nFolder, strName.c_str(), 0);
-        close(nFd);
+        if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.Get(), &opened) != 0 ||
+            fstatat(parent.Get(), strName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, entry))
+            continue;
+        if (bFolder) {
+            struct stat inner {};
+            if (fstatat(fd.Get(), strBase.c_str(), &inner, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(inner.st_mode))
+                unlinkat(fd.Get(), strBase.c_str(), 0);
+        }
+        unlinkat(parent.Get(), strName.c_str(), bFolder ? AT_REMOVEDIR : 0);
     }
-    close(nFolder);
 }
 
 // One replacement: the temporary file beside the target, open for writing until Commit gives it the
@@ -176,8 +212,7 @@ public:
             unlink(m_strTemporary.c_str());
         // The lock goes last, so that no other replacement takes the file for a stale one before it
         // is gone or has the target's name.
-        if (m_nLock >= 0)
-            close(m_nLock);
+        m_lock.Close();
     }
 
     // pSource: the source of a copy, whose permissions a copy takes where the target's are not kept.
@@ -216,15 +251,15 @@ public:
         } else {
             m_nMode = DefaultFileMode();
         }
-        if (faults::ShouldFail(Operation::Create))
+        if (faults::ShouldFail(Operation::Create, m_strTarget))
             return false;
-        RemoveStaleTemporaries(m_strTarget);
+        RemoveStaleLeftovers(m_strTarget, Leftover::File);
         // O_EXCL with O_CREAT never opens what is already there, a link included: a live
         // replacement's file or a planted one makes the next name be tried.
         for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
             const std::string strName = TemporaryName(m_strTarget, nTry);
-            const int nFd = open(strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (nFd < 0) {
+            CUniqueFd fd(open(strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+            if (!fd.IsValid()) {
                 if (errno == EEXIST)
                     continue;
                 return false;
@@ -233,21 +268,17 @@ public:
             // in the moment before has removed its name, which shows here, and the next name is tried.
             struct stat opened {};
             struct stat named {};
-            if (flock(nFd, LOCK_EX) != 0 || fstat(nFd, &opened) != 0 || lstat(strName.c_str(), &named) != 0 ||
-                !SameFile(opened, named)) {
-                close(nFd);
+            if (flock(fd.Get(), LOCK_EX) != 0 || fstat(fd.Get(), &opened) != 0 ||
+                lstat(strName.c_str(), &named) != 0 || !SameFile(opened, named))
                 continue;
-            }
             m_strTemporary = strName;
-            m_nLock = nFd;
+            m_lock = std::move(fd);
             // The stream has a descriptor of its own on the same open file: closing it keeps the lock.
-            const int nStreamFd = fcntl(nFd, F_DUPFD_CLOEXEC, 0);
-            m_pFile = nStreamFd < 0 ? nullptr : fdopen(nStreamFd, "wb");
-            if (m_pFile == nullptr) {
-                if (nStreamFd >= 0)
-                    close(nStreamFd);
+            CUniqueFd stream(fcntl(m_lock.Get(), F_DUPFD_CLOEXEC, 0));
+            m_pFile = stream.IsValid() ? fdopen(stream.Get(), "wb") : nullptr;
+            if (m_pFile == nullptr)
                 return false;
-            }
+            static_cast<void>(stream.Release());
             return true;
         }
         return false;
@@ -261,26 +292,19 @@ public:
         const int nFd = fileno(m_pFile);
         if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile))
             return false;
-        // The owner first: a change of owner clears the set-id bits, which the mode then restores.
-        // Only root may give a file away; when even that fails the new file stays the process's own,
-        // with the old file's mode, which is no wider a permission than before.
-        bool bOwnerSet = !m_bSetOwner || geteuid() != 0;
-        if (!bOwnerSet)
-            bOwnerSet = fchown(nFd, m_nOwner, m_nGroup) == 0;
-        static_cast<void>(bOwnerSet);
-        if (fchmod(nFd, m_nMode) != 0)
+        if (!GivePermissions(nFd, m_nMode, m_bSetOwner, m_nOwner, m_nGroup))
             return false;
         // Without the sync a crash soon after the rename can leave the name on an empty file.
-        const bool bSynced = SyncFile(m_pFile);
+        const bool bSynced = SyncStream(m_pFile, m_strTarget);
         std::FILE* pFile = m_pFile;
         m_pFile = nullptr;
-        return CloseFile(pFile) && bSynced;
+        return CloseFile(pFile, m_strTarget) && bSynced;
     }
 
     // Gives the synced file the target's name.
     bool Move()
     {
-        if (faults::ShouldFail(Operation::Rename))
+        if (faults::ShouldFail(Operation::Rename, m_strTarget))
             return false;
         if (rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0)
             return false;
@@ -292,8 +316,10 @@ public:
     {
         if (!SyncAndClose() || !Move())
             return false;
-        // The rename itself lives in the directory; when that cannot be synced the file is still whole.
-        SyncPath(DirectoryOf(m_strTarget), O_RDONLY | O_DIRECTORY);
+        // The rename itself lives in the directory. Once the name has moved, false would tell the
+        // caller that the target is as it was, which it no longer is; a folder that cannot be
+        // synced leaves the target whole, old or new.
+        static_cast<void>(SyncFolderEntries(DirectoryOf(m_strTarget)));
         return true;
     }
 
@@ -303,7 +329,7 @@ private:
     std::string m_strTarget;
     std::string m_strTemporary;
     std::FILE* m_pFile = nullptr;
-    int m_nLock = -1;
+    CUniqueFd m_lock;
     mode_t m_nMode = 0600;
     bool m_bSetOwner = false;
     uid_t m_nOwner = 0;
@@ -312,27 +338,134 @@ private:
 
 }  // namespace
 
-bool SyncFile(std::FILE* pFile)
+bool SyncFile(std::FILE* pFile, const std::string& strName)
 {
-    if (pFile == nullptr || std::fflush(pFile) != 0)
-        return false;
-    if (faults::ShouldFail(Operation::Sync))
-        return false;
-    return !faults::SyncsEnabled() || fsync(fileno(pFile)) == 0;
+    return SyncStream(pFile, strName);
 }
 
 bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
 {
     const std::string strNativeFrom = NativePath(strFrom);
     const std::string strNativeTo = NativePath(strTo);
-    if (faults::ShouldFail(Operation::Sync) || !SyncPath(strNativeFrom, O_RDONLY))
+    if (faults::ShouldFail(Operation::Sync, strNativeFrom) || !SyncPath(strNativeFrom, O_RDONLY))
         return false;
-    if (faults::ShouldFail(Operation::Rename))
+    if (faults::ShouldFail(Operation::Rename, strNativeTo))
         return false;
     if (rename(strNativeFrom.c_str(), strNativeTo.c_str()) != 0)
         return false;
-    SyncPath(DirectoryOf(strNativeTo), O_RDONLY | O_DIRECTORY);
+    // Once the name has moved the files are not as they were, which is what false would say; a
+    // folder that cannot be synced leaves the target whole.
+    static_cast<void>(SyncFolderEntries(DirectoryOf(strNativeTo)));
     return true;
+}
+
+CDropFile::~CDropFile()
+{
+    Discard();
+}
+
+bool CDropFile::Begin(const std::string& strTarget)
+{
+    Discard();
+    if (faults::ShouldFail(Operation::Create, strTarget))
+        return false;
+    const std::string strNative = Anchored(NativePath(strTarget));
+    RemoveStaleLeftovers(strNative, Leftover::Folder);
+    for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+        const std::string strFolder = TemporaryName(strNative, nTry);
+        // mkdir never makes its folder through what is already there, a link included.
+        if (mkdir(strFolder.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        // Locked at once; a run that took the new folder for a stale one in the moment before has
+        // removed it, which shows here, and the next name is tried.
+        CUniqueFd fd(open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        struct stat opened {};
+        struct stat named {};
+        if (!fd.IsValid() || flock(fd.Get(), LOCK_EX) != 0 || fstat(fd.Get(), &opened) != 0 ||
+            lstat(strFolder.c_str(), &named) != 0 || !SameFile(opened, named))
+            continue;
+        // The umask may have taken bits from mkdir's mode, never added any: 0700 is what it asked.
+        const int nFd = fd.Release();
+        m_nFolder = nFd;
+        m_strTarget = strNative;
+        m_strFolder = strFolder;
+        m_strFile = strFolder + "/" + LastNameOfPath(strNative);
+        m_strName = TemporaryName(strTarget, nTry) + "\\" + LastNameOfPath(strTarget);
+        if (fchmod(nFd, 0700) != 0) {
+            Discard();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CDropFile::Commit()
+{
+    if (m_nFolder < 0)
+        return false;
+    if (faults::ShouldFail(Operation::Sync, m_strFile))
+        return false;
+    CUniqueFd fd(open(m_strFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.IsValid())
+        return false;
+    // The writer may have given the file a mode of its own, or replaced it with one of its own: the
+    // file that takes the name is the owner's alone, and on disk before it does.
+    struct stat opened {};
+    const bool bReady = fstat(fd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0 &&
+                        fchmod(fd.Get(), 0600) == 0 && (!faults::SyncsEnabled() || fsync(fd.Get()) == 0);
+    if (!fd.CheckedClose() || !bReady)
+        return false;
+    if (faults::ShouldFail(Operation::Rename, m_strTarget))
+        return false;
+    // The name moved is the file checked; rename replaces a link of the target's name as an entry.
+    struct stat named {};
+    if (lstat(m_strFile.c_str(), &named) != 0 || !SameFile(opened, named) ||
+        rename(m_strFile.c_str(), m_strTarget.c_str()) != 0)
+        return false;
+    // The target has its new file now, which false would deny; a folder that cannot be synced
+    // leaves it whole.
+    static_cast<void>(SyncFolderEntries(DirectoryOf(m_strTarget)));
+    Discard();
+    return true;
+}
+
+void CDropFile::Discard()
+{
+    if (m_nFolder >= 0) {
+        // The lock goes last, with the owner, so that no other run takes the folder for a stale one
+        // before it is gone.
+        const CUniqueFd folder(static_cast<int>(m_nFolder));
+        // The entry of the file's name, a link as a link; a folder that holds anything else stays.
+        unlinkat(folder.Get(), LastNameOfPath(m_strFile).c_str(), 0);
+        rmdir(m_strFolder.c_str());
+    }
+    m_nFolder = -1;
+    m_strName.clear();
+    m_strTarget.clear();
+    m_strFolder.clear();
+    m_strFile.clear();
+}
+
+bool MayReplaceFile(const std::string& strPath)
+{
+    const std::string strNative = NativePath(strPath);
+    struct stat status {};
+    return stat(strNative.c_str(), &status) == 0 && S_ISREG(status.st_mode) && MayReplace(strNative, status);
+}
+
+bool TakeReplacedFilePermissions(std::FILE* pFile, const std::string& strOf)
+{
+    if (faults::ShouldFail(Operation::Permissions))
+        return false;
+    struct stat status {};
+    if (pFile == nullptr || stat(NativePath(strOf).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return std::fflush(pFile) == 0 &&
+           GivePermissions(fileno(pFile), status.st_mode & 07777, true, status.st_uid, status.st_gid);
 }
 
 bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes, NameRule rule)
@@ -347,17 +480,16 @@ bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes,
 
 bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule)
 {
-    if (faults::ShouldFail(Operation::Copy))
+    if (faults::ShouldFail(Operation::Copy, strTo))
         return false;
     // Non-blocking, so that a pipe given as the source is refused instead of waited on.
-    const int nFd = open(NativePath(strFrom).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (nFd < 0)
+    CUniqueFd fd(open(NativePath(strFrom).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.IsValid())
         return false;
-    FilePtr pFrom(fdopen(nFd, "rb"));
-    if (!pFrom) {
-        close(nFd);
+    FilePtr pFrom(fdopen(fd.Get(), "rb"));
+    if (!pFrom)
         return false;
-    }
+    const int nFd = fd.Release();
     struct stat from {};
     if (fstat(nFd, &from) != 0 || !S_ISREG(from.st_mode))
         return false;
@@ -400,10 +532,13 @@ public:
         if (m_bSync)
             platform::StartWriteback(m_strFrom);
     }
-    bool Sync() override { return !m_bSync || (!faults::ShouldFail(Operation::Sync) && SyncPath(m_strFrom, O_RDONLY)); }
+    bool Sync() override
+    {
+        return !m_bSync || (!faults::ShouldFail(Operation::Sync, m_strFrom) && SyncPath(m_strFrom, O_RDONLY));
+    }
     bool Move() override
     {
-        return !faults::ShouldFail(Operation::Rename) && rename(m_strFrom.c_str(), m_strTo.c_str()) == 0;
+        return !faults::ShouldFail(Operation::Rename, m_strTo) && rename(m_strFrom.c_str(), m_strTo.c_str()) == 0;
     }
     std::string Folder() const override { return DirectoryOf(m_strTo); }
 
@@ -431,17 +566,20 @@ std::unique_ptr<CStep> StageMove(const std::string& strFrom, const std::string& 
     return std::make_unique<CStagedMove>(strFrom, strTo, bSync);
 }
 
-void SyncFolders(const std::vector<std::string>& aFolders)
+bool SyncFolders(const std::vector<std::string>& aFolders)
 {
+    // Every folder is tried, also after one failed: each sync that succeeds makes its renames last.
+    bool bSynced = true;
     for (const std::string& strFolder : aFolders)
-        SyncPath(strFolder, O_RDONLY | O_DIRECTORY);
+        bSynced = SyncFolderEntries(strFolder) && bSynced;
+    return bSynced;
 }
 
 }  // namespace staging
 
 bool SyncFolder(const std::string& strPath)
 {
-    return SyncPath(NativePath(strPath), O_RDONLY | O_DIRECTORY);
+    return SyncFolderEntries(NativePath(strPath));
 }
 
 FileKind GetFileKind(const std::string& strPath)

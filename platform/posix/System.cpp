@@ -1,7 +1,9 @@
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
@@ -39,6 +41,23 @@ void WriteStderr(const std::string& strText)
     const std::string strUtf8 = Cp1251ToUtf8(strText);
     std::fwrite(strUtf8.data(), 1, strUtf8.size(), stderr);
     std::fflush(stderr);
+}
+
+StandardOutput StandardOutputKind()
+{
+    if (isatty(STDOUT_FILENO))
+        return StandardOutput::Terminal;
+    // EBADF: the descriptor is closed, so there is nobody to write to.
+    return errno == EBADF ? StandardOutput::None : StandardOutput::Other;
+}
+
+bool ReadEnvironmentVariable(const std::string& strName, std::string& strValue)
+{
+    const char* pszValue = std::getenv(Cp1251ToUtf8(strName).c_str());
+    if (pszValue == nullptr)
+        return false;
+    strValue = Utf8ToCp1251(pszValue);
+    return true;
 }
 
 void MarkStreamFailed(std::FILE* pFile)

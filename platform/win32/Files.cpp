@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/Faults.h"
+#include "platform/ModuleFileNames.h"
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/OwnEntry.h"
+#include "platform/win32/OwnerOnlySecurity.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
@@ -28,8 +30,8 @@ HANDLE CreateOwnEntry(const std::wstring& strPath, DWORD dwAccess, DWORD dwShare
         }
         strFull.assign(dwLength + 1, L'\0');
     }
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        const std::wstring strNew = strFull + L".tmp" + (nTry == 0 ? std::wstring() : std::to_wstring(nTry));
+    for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+        const std::wstring strNew = strFull + Wide(TemporaryEnding(nTry));
         HANDLE hFile = ::CreateFileW(strNew.c_str(), dwAccess | DELETE, dwShare, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (hFile == INVALID_HANDLE_VALUE) {
@@ -170,7 +172,7 @@ HANDLE OpenHandle(const std::wstring& strPath, const char* pszMode, ShareMode sh
 FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode share, NameRule rule)
 {
     const bool bReading = pszMode[0] == 'r';
-    if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create)) {
+    if (faults::ShouldFail(bReading ? Operation::Open : Operation::Create, strPath)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return FilePtr();
     }
@@ -198,11 +200,11 @@ FilePtr OpenFile(const std::string& strPath, const char* pszMode, ShareMode shar
     return FilePtr(pFile);
 }
 
-bool SyncFile(std::FILE* pFile)
+bool SyncFile(std::FILE* pFile, const std::string& strName)
 {
     if (pFile == nullptr || std::fflush(pFile) != 0)
         return false;
-    if (faults::ShouldFail(Operation::Sync)) {
+    if (faults::ShouldFail(Operation::Sync, strName)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -213,7 +215,7 @@ bool SyncFile(std::FILE* pFile)
 
 bool CopyFile(const std::string& strFrom, const std::string& strTo)
 {
-    if (faults::ShouldFail(Operation::Copy)) {
+    if (faults::ShouldFail(Operation::Copy, strTo)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -222,7 +224,7 @@ bool CopyFile(const std::string& strFrom, const std::string& strTo)
 
 bool DeleteFile(const std::string& strPath)
 {
-    if (faults::ShouldFail(Operation::Delete)) {
+    if (faults::ShouldFail(Operation::Delete, strPath)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -244,7 +246,7 @@ bool DeleteFile(const std::string& strPath)
 bool MoveFile(const std::string& strFrom, const std::string& strTo, int* pnCause)
 {
     DWORD dwError = ERROR_SUCCESS;
-    if (faults::ShouldFail(Operation::Rename))
+    if (faults::ShouldFail(Operation::Rename, strTo))
         dwError = ERROR_ACCESS_DENIED;
     else if (!::MoveFileW(Wide(strFrom).c_str(), Wide(strTo).c_str()))
         dwError = ::GetLastError();
@@ -261,6 +263,28 @@ bool FileExists(const std::string& strPath)
 bool CreateDirectory(const std::string& strPath)
 {
     return ::CreateDirectoryW(Wide(strPath).c_str(), nullptr) != FALSE;
+}
+
+bool CreateOwnFolder(const std::string& strPath)
+{
+    if (faults::ShouldFail(Operation::Create, strPath))
+        return false;
+    // CreateDirectoryW never makes its folder through what is already there, a link included.
+    COwnerOnlySecurity security(true);
+    return ::CreateDirectoryW(Wide(strPath).c_str(), security.Attributes()) != FALSE;
+}
+
+bool RemoveEmptyFolder(const std::string& strPath)
+{
+    if (faults::ShouldFail(Operation::Delete, strPath))
+        return false;
+    const std::wstring strWide = Wide(strPath);
+    // A reparse point of the name is somebody's link: it stays.
+    const DWORD dwAttributes = ::GetFileAttributesW(strWide.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return false;
+    return ::RemoveDirectoryW(strWide.c_str()) != FALSE;
 }
 
 // The search asks the system for every entry and applies our own match: the system's would also

@@ -19,11 +19,11 @@ CHandle OpenFolder(const std::wstring& strPath)
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-bool IdOfHandle(const CHandle& folder, FolderId& id)
+bool IdOfHandle(const CHandle& handle, FolderId& id, bool bFolderOnly = true)
 {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!folder.IsValid() || !::GetFileInformationByHandle(folder.Get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    if (!handle.IsValid() || !::GetFileInformationByHandle(handle.Get(), &info) ||
+        (bFolderOnly && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0))
         return false;
     id.nVolume = info.dwVolumeSerialNumber;
     id.nIndex = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
@@ -60,6 +60,13 @@ bool GetFolderId(const std::string& strPath, FolderId& id)
     return !strPath.empty() && IdOfHandle(OpenFolder(Wide(strPath)), id);
 }
 
+// Attributes alone are no access the sharing of another open handle keeps out, and the backup
+// semantics open files and folders alike.
+bool GetFileId(const std::string& strPath, FolderId& id)
+{
+    return !strPath.empty() && IdOfHandle(OpenFolder(Wide(strPath)), id, false);
+}
+
 bool IsRootFolder(const std::string& strPath)
 {
     if (faults::IsRootStandIn(strPath))
@@ -77,6 +84,11 @@ bool IsRootFolder(const std::string& strPath)
         strFinal += L'\\';
     FolderId parent;
     return IdOfHandle(OpenFolder(strFinal + L".."), parent) && parent == id;
+}
+
+bool SlashBeginsAbsolutePaths()
+{
+    return false;
 }
 
 std::string SystemPathForm(const std::string& strPath)

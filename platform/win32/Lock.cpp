@@ -1,26 +1,15 @@
-// Named locks between processes: a file of the temporary folder held open without sharing.
+// Named locks between processes: a file of Zarnell's own folder held open without sharing.
 #include "platform/win32/WindowsApi.h"
 
 #include "platform/Faults.h"
 #include "platform/LockName.h"
 #include "platform/Platform.h"
+#include "platform/win32/StateFolder.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
 
 namespace {
-
-std::wstring TemporaryFolder()
-{
-    wchar_t szFolder[MAX_PATH + 2] = L"";
-    const DWORD dwLength = ::GetTempPathW(MAX_PATH + 1, szFolder);
-    if (dwLength == 0 || dwLength > MAX_PATH + 1)
-        return std::wstring();
-    std::wstring strFolder(szFolder, dwLength);
-    if (strFolder.back() != L'\\' && strFolder.back() != L'/')
-        strFolder += L'\\';
-    return strFolder;
-}
 
 // No sharing keeps every other opener out while the holder lives; the system removes the file when
 // the handle closes, also when the process is killed. A link or junction planted under the name is
@@ -46,12 +35,15 @@ CNamedLock::Result CNamedLock::Acquire(const std::string& strName)
 {
     Release();
     m_strPath.clear();
-    const std::wstring strFolder = TemporaryFolder();
-    if (!IsLockName(strName) || strFolder.empty())
+    if (!IsLockName(strName))
         return Result::Failed;
-    const std::wstring strPath = strFolder + Wide(strName);
+    // A folder of another user's could hold a file planted under the name that keeps every run
+    // out; such a folder fails the lock rather than be used.
+    std::wstring strFolder;
+    const bool bFolder = OwnStateFolder(strFolder);
+    const std::wstring strPath = strFolder + L"\\" + Wide(strName);
     m_strPath = Narrow(strPath);
-    if (faults::ShouldFail(Operation::Lock))
+    if (!bFolder || faults::ShouldFail(Operation::Lock))
         return Result::Failed;
     // A file that a holder has just closed is still being removed for a moment (access denied);
     // between a failed create and the open the holder may have gone (not found).

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/Faults.h"
+#include "platform/ModuleFileNames.h"
 #include "platform/Platform.h"
 #include "platform/StagedStep.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/OwnEntry.h"
+#include "platform/win32/OwnerOnlySecurity.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
@@ -61,54 +63,33 @@ std::wstring FullPath(const std::wstring& strPath)
     return strFull;
 }
 
-// A DACL that lets only the current user at the file: the temporary file is the user's alone until
-// it takes the target's security (ReplaceFileW) or the folder's inherited one (a new file).
-class COwnerOnlySecurity {
-public:
-    COwnerOnlySecurity()
-    {
-        CHandle token;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive()))
-            return;
-        DWORD dwSize = 0;
-        ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &dwSize);
-        if (dwSize == 0)
-            return;
-        m_user.resize(dwSize);
-        if (!::GetTokenInformation(token.Get(), TokenUser, m_user.data(), dwSize, &dwSize))
-            return;
-        PSID pSid = reinterpret_cast<TOKEN_USER*>(m_user.data())->User.Sid;
-        const DWORD dwAclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(pSid);
-        m_acl.resize(dwAclSize);
-        PACL pAcl = reinterpret_cast<PACL>(m_acl.data());
-        if (!::InitializeAcl(pAcl, dwAclSize, ACL_REVISION) ||
-            !::AddAccessAllowedAce(pAcl, ACL_REVISION, FILE_ALL_ACCESS, pSid) ||
-            !::InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-            !::SetSecurityDescriptorDacl(&m_descriptor, TRUE, pAcl, FALSE) ||
-            !::SetSecurityDescriptorControl(&m_descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
-            return;
-        m_attributes.nLength = sizeof m_attributes;
-        m_attributes.lpSecurityDescriptor = &m_descriptor;
-        m_attributes.bInheritHandle = FALSE;
-        m_bValid = true;
-    }
+// The test seam's check of a call on a file the system names in UTF-16: the name is converted only
+// while a test fails calls by their names.
+bool ShouldFailOn(Operation op, const std::wstring& strPath)
+{
+    return faults::ShouldFail(op, faults::WatchesNames(op) ? Narrow(strPath) : std::string());
+}
 
-    // Null when the user could not be told: the file then gets the folder's security from the start.
-    SECURITY_ATTRIBUTES* Attributes() { return m_bValid ? &m_attributes : nullptr; }
+// The folder part of a full path, as the program names it (its folder syncs are named so).
+std::string FolderOf(const std::wstring& strPath)
+{
+    const std::size_t nSlash = strPath.find_last_of(L"\\/");
+    return nSlash == std::wstring::npos ? std::string(".") : Narrow(strPath.substr(0, nSlash));
+}
 
-private:
-    std::vector<unsigned char> m_user;
-    std::vector<unsigned char> m_acl;
-    SECURITY_DESCRIPTOR m_descriptor{};
-    SECURITY_ATTRIBUTES m_attributes{};
-    bool m_bValid = false;
-};
+// Windows writes every move through (MOVEFILE_WRITE_THROUGH), and NTFS logs the folder's entries with
+// it: the folder's sync after a one-step replacement has nothing to wait for. It is made all the
+// same, so that the test seam sees a replacement's calls as on POSIX; as there, the name has moved
+// whatever it says, and the target is whole.
+void SyncFolderAfterMove(const std::wstring& strTarget)
+{
+    static_cast<void>(SyncFolder(FolderOf(strTarget)));
+}
 
-constexpr int kTemporaryNames = 100;
-
+// A full path may hold what code page 1251 lacks: the ending is joined to it as UTF-16.
 std::wstring TemporaryName(const std::wstring& strTarget, int nTry)
 {
-    return strTarget + L".tmp" + (nTry == 0 ? std::wstring() : std::to_wstring(nTry));
+    return strTarget + Wide(TemporaryEnding(nTry));
 }
 
 // Removes the temporary files of a target that a killed replacement left. A live replacement holds
@@ -125,6 +106,46 @@ void RemoveStaleTemporaries(const std::wstring& strTarget)
             continue;
         RemoveOwnEntry(strName);
     }
+}
+
+// The last component of a path the program names.
+std::string LastComponent(const std::string& strPath)
+{
+    const std::size_t nSlash = strPath.find_last_of("\\/:");
+    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
+// Removes the drop folders of a target that a killed run left. A live one holds its folder open
+// without sharing its removal, so that a folder that cannot be opened for removal is left alone; a
+// stale one goes with the entry of the target's name in it (removed as an entry). A folder that
+// holds anything else stays, as does a link the system reports as one.
+void RemoveStaleDropFolders(const std::string& strTarget)
+{
+    const std::string strBase = LastComponent(strTarget);
+    for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+        const std::wstring strFolder = Wide(platform::TemporaryName(strTarget, nTry));
+        const DWORD dwAttributes = ::GetFileAttributesW(strFolder.c_str());
+        if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+            (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            continue;
+        {
+            CHandle folder(::CreateFileW(strFolder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr));
+            if (!folder.IsValid())
+                continue;
+        }
+        RemoveOwnEntry(strFolder + L"\\" + Wide(strBase));
+        ::RemoveDirectoryW(strFolder.c_str());
+    }
+}
+
+// The user's read-only file is not to be replaced; neither is a folder of any name.
+bool IsRefusedTarget(DWORD dwAttributes, NameRule rule)
+{
+    const DWORD dwRefused =
+        rule == NameRule::FollowLinks ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_DIRECTORY;
+    return (dwAttributes & dwRefused) != 0;
 }
 
 class CReplacement {
@@ -151,10 +172,7 @@ public:
             m_strTarget = FollowLinks(m_strTarget);
         const DWORD dwAttributes = ::GetFileAttributesW(m_strTarget.c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
-            // The user's read-only file is not to be replaced; neither is a folder of any name.
-            const DWORD dwRefused =
-                rule == NameRule::FollowLinks ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_DIRECTORY;
-            if ((dwAttributes & dwRefused) != 0) {
+            if (IsRefusedTarget(dwAttributes, rule)) {
                 ::SetLastError(ERROR_ACCESS_DENIED);
                 return false;
             }
@@ -164,7 +182,7 @@ public:
             if (dwError != ERROR_FILE_NOT_FOUND)
                 return false;
         }
-        if (faults::ShouldFail(Operation::Create)) {
+        if (ShouldFailOn(Operation::Create, m_strTarget)) {
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
@@ -206,20 +224,29 @@ public:
     {
         if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile))
             return false;
-        const bool bFlushed = SyncFile(m_pFile);
+        const std::string strName = faults::WatchesNames(Operation::Sync) || faults::WatchesNames(Operation::Close)
+                                        ? Narrow(m_strTarget)
+                                        : std::string();
+        const bool bFlushed = SyncFile(m_pFile, strName);
         std::FILE* pFile = m_pFile;
         m_pFile = nullptr;
-        return CloseFile(pFile) && bFlushed;
+        return CloseFile(pFile, strName) && bFlushed;
     }
 
-    bool Commit() { return SyncAndClose() && Move(); }
+    bool Commit()
+    {
+        if (!SyncAndClose() || !Move())
+            return false;
+        SyncFolderAfterMove(m_strTarget);
+        return true;
+    }
 
     const std::wstring& Target() const { return m_strTarget; }
 
     // Gives the synced file the target's name.
     bool Move()
     {
-        if (faults::ShouldFail(Operation::Rename)) {
+        if (ShouldFailOn(Operation::Rename, m_strTarget)) {
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
@@ -317,7 +344,7 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
 {
     const std::wstring strWideFrom = Wide(strFrom);
     // The content goes to disk before the name moves: write-through covers the move, not the data.
-    if (faults::ShouldFail(Operation::Sync)) {
+    if (faults::ShouldFail(Operation::Sync, strFrom)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -329,11 +356,132 @@ bool ReplaceExistingFile(const std::string& strFrom, const std::string& strTo)
             (faults::SyncsEnabled() && !::FlushFileBuffers(from.Get())))
             return false;
     }
-    if (faults::ShouldFail(Operation::Rename))
+    if (faults::ShouldFail(Operation::Rename, strTo))
         return false;
     // Write-through: the call returns only when the moved file is on disk, not in the cache.
-    return ::MoveFileExW(strWideFrom.c_str(), Wide(strTo).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-           0;
+    const std::wstring strWideTo = Wide(strTo);
+    if (!::MoveFileExW(strWideFrom.c_str(), strWideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    SyncFolderAfterMove(strWideTo);
+    return true;
+}
+
+CDropFile::~CDropFile()
+{
+    Discard();
+}
+
+bool CDropFile::Begin(const std::string& strTarget)
+{
+    Discard();
+    if (faults::ShouldFail(Operation::Create, strTarget)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    RemoveStaleDropFolders(strTarget);
+    // Handed down to what the writer makes in the folder: its file is the user's alone from the start.
+    COwnerOnlySecurity security(true);
+    for (int nTry = 0; nTry < kTemporaryNames; ++nTry) {
+        const std::string strFolder = platform::TemporaryName(strTarget, nTry);
+        const std::wstring strWide = Wide(strFolder);
+        // CreateDirectoryW never makes its folder through what is already there, a link included.
+        if (!::CreateDirectoryW(strWide.c_str(), security.Attributes())) {
+            if (::GetLastError() == ERROR_ALREADY_EXISTS)
+                continue;
+            return false;
+        }
+        // Held open without sharing its removal: no other run takes it for a stale one meanwhile.
+        HANDLE hFolder = ::CreateFileW(strWide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                       nullptr);
+        if (hFolder == INVALID_HANDLE_VALUE) {
+            const DWORD dwError = ::GetLastError();
+            ::RemoveDirectoryW(strWide.c_str());
+            ::SetLastError(dwError);
+            return false;
+        }
+        m_nFolder = reinterpret_cast<std::intptr_t>(hFolder);
+        m_strTarget = strTarget;
+        m_strFolder = strFolder;
+        m_strFile = strFolder + "\\" + LastComponent(strTarget);
+        m_strName = m_strFile;
+        return true;
+    }
+    return false;
+}
+
+bool CDropFile::Commit()
+{
+    if (m_nFolder == -1)
+        return false;
+    if (faults::ShouldFail(Operation::Sync, m_strFile)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::wstring strFile = Wide(m_strFile);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(strFile.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        (data.nFileSizeHigh == 0 && data.nFileSizeLow == 0))
+        return false;
+    // The writer may have given the file security of its own: the file that takes the name is the
+    // user's alone, protected from what the target's folder hands down, and on disk before it does.
+    COwnerOnlySecurity security;
+    if (security.Acl() == nullptr ||
+        ::SetNamedSecurityInfoW(&strFile[0], SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                security.Acl(), nullptr) != ERROR_SUCCESS)
+        return false;
+    {
+        CHandle file(::CreateFileW(strFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file.IsValid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK ||
+            (faults::SyncsEnabled() && !::FlushFileBuffers(file.Get())))
+            return false;
+    }
+    if (faults::ShouldFail(Operation::Rename, m_strTarget)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // Replaces whatever entry has the target's name, a link as a link.
+    const std::wstring strTarget = Wide(m_strTarget);
+    if (!::MoveFileExW(strFile.c_str(), strTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    SyncFolderAfterMove(strTarget);
+    Discard();
+    return true;
+}
+
+void CDropFile::Discard()
+{
+    if (m_nFolder != -1) {
+        // The entry of the file's name, a link as a link; a folder that holds anything else stays.
+        RemoveOwnEntry(Wide(m_strFile));
+        ::CloseHandle(reinterpret_cast<HANDLE>(m_nFolder));
+        ::RemoveDirectoryW(Wide(m_strFolder).c_str());
+    }
+    m_nFolder = -1;
+    m_strName.clear();
+    m_strTarget.clear();
+    m_strFolder.clear();
+    m_strFile.clear();
+}
+
+bool MayReplaceFile(const std::string& strPath)
+{
+    const std::wstring strTarget = FollowLinks(FullPath(Wide(strPath)));
+    const DWORD dwAttributes = ::GetFileAttributesW(strTarget.c_str());
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && !IsRefusedTarget(dwAttributes, NameRule::FollowLinks) &&
+           GetFileKind(strPath) == FileKind::Regular;
+}
+
+bool TakeReplacedFilePermissions(std::FILE* pFile, const std::string& strOf)
+{
+    if (faults::ShouldFail(Operation::Permissions)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return pFile != nullptr && GetFileKind(strOf) == FileKind::Regular;
 }
 
 bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes, NameRule rule)
@@ -348,7 +496,7 @@ bool WriteFileReplacing(const std::string& strPath, const std::string& strBytes,
 
 bool CopyFileReplacing(const std::string& strFrom, const std::string& strTo, NameRule rule)
 {
-    if (faults::ShouldFail(Operation::Copy)) {
+    if (faults::ShouldFail(Operation::Copy, strTo)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -379,8 +527,9 @@ bool FlushByName(const std::wstring& strPath)
 }
 
 // Windows cannot be asked to start writing a file without waiting for it: each sync does it all.
-// NTFS keeps folder entries in its log, which every move is written through, so no folder is
-// synced either.
+// NTFS keeps folder entries in its log, which every move is written through, so a folder's sync
+// (SyncFolders) has nothing to wait for; the folders are named all the same, so that the test seam
+// sees a commit's folder syncs as on POSIX.
 class CStagedFile : public CStep {
 public:
     explicit CStagedFile(std::unique_ptr<CReplacement> pReplacement) : m_pReplacement(std::move(pReplacement)) {}
@@ -389,7 +538,7 @@ public:
     void StartWriteback() override {}
     bool Sync() override { return m_pReplacement->SyncAndClose(); }
     bool Move() override { return m_pReplacement->Move(); }
-    std::string Folder() const override { return std::string(); }
+    std::string Folder() const override { return FolderOf(m_pReplacement->Target()); }
 
 private:
     std::unique_ptr<CReplacement> m_pReplacement;
@@ -408,7 +557,7 @@ public:
     {
         if (!m_bSync)
             return true;
-        if (faults::ShouldFail(Operation::Sync)) {
+        if (ShouldFailOn(Operation::Sync, m_strFrom)) {
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
@@ -416,7 +565,7 @@ public:
     }
     bool Move() override
     {
-        if (faults::ShouldFail(Operation::Rename)) {
+        if (ShouldFailOn(Operation::Rename, m_strTo)) {
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
@@ -425,7 +574,7 @@ public:
         return ::MoveFileExW(m_strFrom.c_str(), m_strTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
                0;
     }
-    std::string Folder() const override { return std::string(); }
+    std::string Folder() const override { return FolderOf(m_strTo); }
 
 private:
     const std::wstring m_strFrom;
@@ -451,7 +600,17 @@ std::unique_ptr<CStep> StageMove(const std::string& strFrom, const std::string& 
     return std::make_unique<CStagedMove>(strFrom, strTo, bSync);
 }
 
-void SyncFolders(const std::vector<std::string>&) {}
+bool SyncFolders(const std::vector<std::string>& aFolders)
+{
+    bool bSynced = true;
+    for (const std::string& strFolder : aFolders) {
+        if (faults::ShouldFail(Operation::SyncFolder, strFolder)) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            bSynced = false;
+        }
+    }
+    return bSynced;
+}
 
 }  // namespace staging
 
@@ -459,6 +618,10 @@ void SyncFolders(const std::vector<std::string>&) {}
 // flushed as a file is, so there is nothing more to do.
 bool SyncFolder(const std::string& strPath)
 {
+    if (faults::ShouldFail(Operation::SyncFolder, strPath)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     return GetFileKind(strPath) == FileKind::Directory;
 }
 

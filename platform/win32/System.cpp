@@ -8,6 +8,7 @@
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -93,6 +94,43 @@ void WriteStdout(const std::string& strText)
 void WriteStderr(const std::string& strText)
 {
     WriteStandard(STD_ERROR_HANDLE, stderr, strText);
+}
+
+StandardOutput StandardOutputKind()
+{
+    const HANDLE hStream = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (hStream == nullptr || hStream == INVALID_HANDLE_VALUE)
+        return StandardOutput::None;
+    DWORD dwMode = 0;
+    if (::GetConsoleMode(hStream, &dwMode))
+        return StandardOutput::Terminal;
+    // A handle of no known kind is one nobody reads (a GUI program's inherited nothing).
+    return ::GetFileType(hStream) == FILE_TYPE_UNKNOWN ? StandardOutput::None : StandardOutput::Other;
+}
+
+bool ReadEnvironmentVariable(const std::string& strName, std::string& strValue)
+{
+    const std::wstring strWideName = Wide(strName);
+    // The size with the terminating zero; 0 only for a variable that does not exist (an empty one
+    // needs 1).
+    DWORD dwSize = ::GetEnvironmentVariableW(strWideName.c_str(), nullptr, 0);
+    if (dwSize == 0)
+        return false;
+    // The variable may change between the two calls: ask again while it outgrows the buffer.
+    for (;;) {
+        std::wstring strWide(dwSize, L'\0');
+        // An empty variable also gives 0: only the error tells that it went away.
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD dwLength = ::GetEnvironmentVariableW(strWideName.c_str(), &strWide[0], dwSize);
+        if (dwLength == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+            return false;
+        if (dwLength < dwSize) {
+            strWide.resize(dwLength);
+            strValue = Narrow(strWide);
+            return true;
+        }
+        dwSize = dwLength;
+    }
 }
 
 void MarkStreamFailed(std::FILE* pFile)

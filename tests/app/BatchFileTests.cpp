@@ -5,7 +5,7 @@
 
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
-#include "tests/designer/DesignerFixture.h"
+#include "tests/app/AppFixture.h"
 #include "tests/support/Golden.h"
 
 using testsupport::Exists;
@@ -15,7 +15,7 @@ using testsupport::Utf8;
 
 namespace {
 
-class BatchFileTest : public designertest::DesignerTest {};
+class BatchFileTest : public apptest::AppTest {};
 
 TEST_F(BatchFileTest, FourLinesInTheOemCodePageSeparatedByLfOnly)
 {
@@ -27,8 +27,8 @@ TEST_F(BatchFileTest, FourLinesInTheOemCodePageSeparatedByLfOnly)
                                   "if errorlevel 1 ( start Zarnell.txt )");
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
     // The project was saved first; the password stays in the project file alone.
-    EXPECT_NE(ReadBytes(Start("Zarnell.ini")).find("c_pasw=" + std::string(designertest::kPassword)), std::string::npos);
-    EXPECT_EQ(ReadBytes(Start("Zarnell.bat")).find(platform::Cp1251ToOem866(designertest::kPassword)),
+    EXPECT_NE(ReadBytes(Start("Zarnell.ini")).find("c_pasw=" + std::string(apptest::kPassword)), std::string::npos);
+    EXPECT_EQ(ReadBytes(Start("Zarnell.bat")).find(platform::Cp1251ToOem866(apptest::kPassword)),
               std::string::npos);
 }
 

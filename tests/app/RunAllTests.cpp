@@ -7,7 +7,7 @@
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
-#include "tests/designer/DesignerFixture.h"
+#include "tests/app/AppFixture.h"
 #include "tests/app/PipelineText.h"
 #include "ui/resource.h"
 
@@ -27,10 +27,13 @@ public:
     void TakeControlsAndSave() override {}
 };
 
-class RunAllTest : public designertest::DesignerTest {
+class RunAllTest : public apptest::AppTest {
 protected:
     std::string Log() const { return ReadBytes(Start("Zarnell.txt")); }
-    std::string CopyLine() const { return "Создана резервная копия базы:\r\n" + Start("base\\1Cv8.1CD0") + "\r\n"; }
+    std::string CopyLine() const
+    {
+        return "Создана резервная копия базы:\r\n" + platform::SystemPathForm(Start("base\\1Cv8.1CD0")) + "\r\n";
+    }
 };
 
 TEST_F(RunAllTest, LogThatCannotBeCreatedStopsEverything)
@@ -46,7 +49,6 @@ TEST_F(RunAllTest, LogThatCannotBeCreatedStopsEverything)
         EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Ошибка создания лог файла Zarnell.txt!");
         EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
         EXPECT_EQ(Calls(), "");
-        EXPECT_FALSE(m_dlg.m_bJobOk);
     }
 }
 
@@ -81,23 +83,22 @@ TEST_F(RunAllTest, FoldersHeldByAnotherRunStopEverythingAndSayWhatIsInUse)
     CSilentReporter reporter;
     designer::CRunLock firstRun;
     std::string strMessage;
-    ASSERT_TRUE(firstRun.Acquire(JobContext{first, first.m_iniProject, first, reporter, m_ui}, strMessage));
+    ASSERT_TRUE(firstRun.Acquire(JobContext{first, first.m_iniProject, first, reporter, m_ui, first.Context().infobase}, strMessage));
 
-    testsupport::WriteBytes(Start("dump\\Модуль.txt"), "the first run's dump");
+    testsupport::WriteBytes(Start("dump\\Документ.Заказ.МодульОбъекта.txt"), "the first run's dump");
     m_dlg.b_dump = m_dlg.b_insert = m_dlg.b_load = 1;
     const std::string strInUse =
-        "Информационная база (параметр c_path_1cd) используется другим запуском программы:\n" + m_dlg.c_path_1cd + "\n";
+        "Информационная база (параметр c_path_1cd) используется другим запуском программы:\n" + platform::SystemPathForm(m_dlg.c_path_1cd) + "\n";
     for (bool bBatch : {true, false}) {
         SCOPED_TRACE(bBatch ? "unattended" : "interactive");
         m_ui.m_aBoxes.clear();
         m_dlg.m_bBatch = bBatch;
         m_dlg.RunAll();
         EXPECT_EQ(m_dlg.m_nExitCode, 1);
-        EXPECT_FALSE(m_dlg.m_bJobOk);
         EXPECT_EQ(m_dlg.m_strCmdLine, "Ошибка выполнения задания, смотреть лог файл!");
         const std::string strLogged = pipelinetest::WithoutTimes(Log());
         const std::string strText = "Информационная база (параметр c_path_1cd) используется другим запуском программы:\r\n" +
-                                    m_dlg.c_path_1cd + "\r\nЗадания не выполнены.\r\n";
+                                    platform::SystemPathForm(m_dlg.c_path_1cd) + "\r\nЗадания не выполнены.\r\n";
         if (bBatch) {
             EXPECT_EQ(strLogged, strText + "\r\nПрограмма завершилась с кодом 1 (ошибка) --- hh:mm:ss ---\r\n");
             EXPECT_TRUE(m_ui.m_aBoxes.empty());
@@ -109,7 +110,7 @@ TEST_F(RunAllTest, FoldersHeldByAnotherRunStopEverythingAndSayWhatIsInUse)
         }
     }
     EXPECT_EQ(Calls(), "");
-    EXPECT_EQ(ReadBytes(Start("dump\\Модуль.txt")), "the first run's dump");
+    EXPECT_EQ(ReadBytes(Start("dump\\Документ.Заказ.МодульОбъекта.txt")), "the first run's dump");
     EXPECT_FALSE(Exists(Start("base\\1Cv8.1CD0")));
 
     // The first run has ended: the next one runs.
@@ -154,12 +155,16 @@ TEST_F(RunAllTest, AFailureBeforeTheInfobaseChangedRollsNothingBack)
          [](CMyZarnellDlg& dlg, const testsupport::CTempDir& start) { dlg.c_path_exe = start.File("нет\\1cv8.exe"); },
          false},
         {"job 3 refuses the dump folder", 1, 0, 0,
-         [](CMyZarnellDlg& dlg, const testsupport::CTempDir& start) { dlg.c_path_mod = start.File("base"); }, false},
+         [](CMyZarnellDlg& dlg, const testsupport::CTempDir& start) {
+             dlg.c_path_mod = start.File("base");
+             testsupport::WriteBytes(start.File("base\\МОДУЛЬ.LOAD"), "a load copy");
+         },
+         false},
         {"job 4 cannot remove its old result file", 0, 1, 0,
-         [](CMyZarnellDlg&, const testsupport::CTempDir& start) { platform::CreateDirectory(start.File("CheckModules.txt")); },
+         [](CMyZarnellDlg&, const testsupport::CTempDir& start) { ASSERT_TRUE(platform::CreateDirectory(start.File("CheckModules.txt"))); },
          false},
         {"job 3 loaded, job 4 cannot remove its old result file", 1, 1, 0,
-         [](CMyZarnellDlg&, const testsupport::CTempDir& start) { platform::CreateDirectory(start.File("CheckModules.txt")); },
+         [](CMyZarnellDlg&, const testsupport::CTempDir& start) { ASSERT_TRUE(platform::CreateDirectory(start.File("CheckModules.txt"))); },
          true},
         {"job 4's Designer ran and left no answer", 0, 1, 0, [](CMyZarnellDlg&, const testsupport::CTempDir&) {}, true},
     };
@@ -174,6 +179,8 @@ TEST_F(RunAllTest, AFailureBeforeTheInfobaseChangedRollsNothingBack)
         ASSERT_TRUE(platform::CreateDirectory(start.File("base")));
         ASSERT_TRUE(platform::CreateDirectory(start.File("dump")));
         testsupport::WriteBytes(start.File("base\\1Cv8.1CD"), "infobase as it was");
+        // The run has no dump: what job 3 loads is a load copy an earlier run left.
+        testsupport::WriteBytes(start.File("dump\\МОДУЛЬ.LOAD"), "a load copy");
         testsupport::WriteBytes(start.File("stub-LoadConfigFiles.txt"), "");
         testsupport::WriteBytes(start.File("stub-RollbackCfg.txt"), "Возврат к конфигурации БД успешно завершен\r\n");
         dlg.c_path_exe = m_dlg.c_path_exe;
@@ -191,7 +198,8 @@ TEST_F(RunAllTest, AFailureBeforeTheInfobaseChangedRollsNothingBack)
         EXPECT_EQ(dlg.m_nExitCode, 1);
         const std::string strLog = testsupport::ReadBytes(start.File("Zarnell.txt"));
         std::string strCalls;
-        platform::ReadWholeFile(start.File("stub-calls.txt"), strCalls);
+        // No start of the stub leaves no calls file: no rollback either.
+        static_cast<void>(platform::ReadWholeFile(start.File("stub-calls.txt"), strCalls));
         EXPECT_EQ(strCalls.find("/RollbackCfg") != std::string::npos, c.bRolledBack) << strCalls;
         EXPECT_EQ(strLog.find(strNotChanged) == std::string::npos, c.bRolledBack) << Utf8(strLog);
         EXPECT_EQ(strLog.find("Ошибка восстановления конфигурации!"), std::string::npos) << Utf8(strLog);
@@ -204,7 +212,7 @@ TEST_F(RunAllTest, AFailureBeforeTheInfobaseChangedRollsNothingBack)
 TEST_F(RunAllTest, EveryPauseOfARunOrAButtonComesWithTheFineTimer)
 {
     auto fillDump = [this] {
-        for (const char* pszName : {"a.txt", "b.txt0", "c.LOAD"})
+        for (const char* pszName : {"Document.A.txt", "Document.B.txt0", "DOCUMENT.C.LOAD"})
             testsupport::WriteBytes(Start("dump\\") + pszName, "x");
     };
     // Outside both the clearing's pauses are coarse, one per file: the count sees them.
@@ -220,13 +228,13 @@ TEST_F(RunAllTest, EveryPauseOfARunOrAButtonComesWithTheFineTimer)
     Answer("DumpConfigFiles", "");
     m_dlg.RunAll();
     EXPECT_EQ(m_dlg.m_nExitCode, 0) << Utf8(Log());
-    EXPECT_FALSE(Exists(Start("dump\\a.txt")));
+    EXPECT_FALSE(Exists(Start("dump\\Document.A.txt")));
     EXPECT_EQ(platform::faults::CoarsePauseCount(), 0);
 
     fillDump();
     m_dlg.m_bBatch = false;
     EXPECT_TRUE(m_dlg.OnCommand(IDC_BUT_DUMP, kNotifyClicked));
-    EXPECT_FALSE(Exists(Start("dump\\a.txt")));
+    EXPECT_FALSE(Exists(Start("dump\\Document.A.txt")));
     EXPECT_EQ(platform::faults::CoarsePauseCount(), 0);
 }
 
@@ -242,7 +250,6 @@ TEST_F(RunAllTest, NoSwitchOnUnattendedLogsTheTextAlone)
     EXPECT_EQ(m_dlg.m_nExitCode, 1);
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
     EXPECT_EQ(m_dlg.m_strCmdLine, "прежняя");
-    EXPECT_FALSE(m_dlg.m_bJobOk);
 }
 
 TEST_F(RunAllTest, NoSwitchOnInteractiveShowsTheErrorAndLeavesAnEmptyLog)
@@ -266,7 +273,7 @@ TEST_F(RunAllTest, OnlyJobZero)
                                        "Задание выполнено успешно.\r\n"
                                        "Конфигурация базы данных не обновлена: отметка о загрузке остается до "
                                        "успешного обновления конфигурации базы данных или отката:\r\n" +
-                                       Start("base\\1Cv8.1CD.zarnell-pending") +
+                                       platform::SystemPathForm(Start("base\\1Cv8.1CD.zarnell-pending")) +
                                        "\r\n\r\nПрограмма завершилась с кодом 0 (успех) --- hh:mm:ss ---\r\n");
     EXPECT_EQ(m_dlg.m_nExitCode, 0);
     EXPECT_EQ(Calls().find("/DumpConfigFiles"), std::string::npos);
@@ -318,7 +325,6 @@ TEST_F(RunAllTest, InteractiveSuccessShowsTheVerdictAndEndsTheLogWithTheTimeAlon
     EXPECT_EQ(window.m_texts[IDC_CMDLINE], "Задание выполнено успешно. Лог файл \"Zarnell.txt\"");
     EXPECT_EQ(WithoutTimes(window.m_texts[IDC_ELAPSED]), "hours: hh, mins: mm, secs: ss");
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
-    EXPECT_FALSE(m_dlg.m_bJobOk);
     // The pipeline removed the result file after reading it.
     EXPECT_FALSE(Exists(Start("CheckModules.txt")));
 }
@@ -329,14 +335,18 @@ TEST_F(RunAllTest, RollbackFailureDoesNotChangeTheVerdictText)
     m_dlg.b_update = 1;
     Answer("UpdateDBCfg", "Ошибка обновления\r\n");
     Answer("RollbackCfg", "Ошибка отката\r\n");
-    platform::faults::FailNthCall(platform::Operation::Copy, 2);
+    // The restore's copy over the infobase (the backup copy went to another name before it).
+    platform::faults::FailCallOn(platform::Operation::Copy, "\\1Cv8.1CD");
     m_dlg.RunAll();
     const std::string strLog = WithoutTimes(Log());
-    EXPECT_NE(strLog.find("\r\nВыполняю откат базы данных (1cd) ...\r\n\r\nОшибка восстановления конфигурации!\r\n"
+    // In the order it happened: the restore's failure after the Designer's verdict, before the end.
+    EXPECT_NE(strLog.find("\r\nВыполняю откат базы данных (1cd) ...\r\n"
+                          "Ошибка восстановления резервной копии файла:\r\n" +
+                          platform::SystemPathForm(Start("base\\1Cv8.1CD")) +
+                          "\r\n\r\nОшибка восстановления конфигурации!\r\n"
                           "\r\nПрограмма завершилась с кодом 1 (ошибка) --- hh:mm:ss ---\r\n"),
               std::string::npos)
         << Utf8(strLog);
-    EXPECT_NE(strLog.find("Ошибка восстановления резервной копии файла:\r\n"), std::string::npos) << Utf8(strLog);
     EXPECT_EQ(m_dlg.m_nExitCode, 1);
 }
 

@@ -11,7 +11,7 @@
 #include "patch/Fingerprint.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
-#include "tests/designer/DesignerFixture.h"
+#include "tests/app/AppFixture.h"
 #include "tests/app/PipelineText.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestSupport.h"
@@ -215,7 +215,7 @@ TEST_P(SimPipelineEncodingTest, JobsOneToFiveChangeTheDatabaseConfiguration)
     EXPECT_EQ(RunUnattended(), 0);
 
     const std::string strLog = Log();
-    EXPECT_TRUE(MatchesGolden(WithoutTimes(strLog), "app/data/log-sim-jobs-1-to-5.txt", {{"INFOBASE", Infobase()}}));
+    EXPECT_TRUE(MatchesGolden(WithoutTimes(strLog), "app/data/log-sim-jobs-1-to-5.txt", {{"INFOBASE", platform::SystemPathForm(Infobase())}}));
     EXPECT_TRUE(EveryLineBreakIsCrLf(strLog));
     EXPECT_EQ(strLog.find(kPassword), std::string::npos);
 
@@ -289,6 +289,117 @@ TEST_F(SimPipelineTest, ModulesThatHoldEveryBlockStopTheRunAfterJobTwo)
     EXPECT_EQ(ReadBytes(Infobase()), strInfobase);
     // The unattended run does not save again: the switches stay on in the project file.
     EXPECT_NE(ReadBytes(Start("x.ini")).find("b_load=1\r\nb_check=1\r\nb_update=1\r\n"), std::string::npos);
+}
+
+// An earlier run that inserted the blocks but never loaded them (b_load=0) leaves the load copies:
+// a run without a dump finds every block in the texts, yet loads those copies instead of stopping
+// early, and the database configuration holds the blocks afterwards.
+TEST_F(SimPipelineTest, ARunWithoutADumpLoadsTheLoadCopiesAnEarlierRunLeft)
+{
+    WriteProject({OrderTask(), LogTask()}, "11000");
+    ASSERT_EQ(RunUnattended(), 0);
+    ASSERT_EQ(InfobaseSection(false).find(kOrderCode), std::string::npos) << "nothing was loaded yet";
+    ASSERT_TRUE(Exists(Dump(platform::UpperCase1251(kOrderModule) + ".LOAD")));
+
+    WriteProject({OrderTask(), LogTask()}, "01111");
+    EXPECT_EQ(RunUnattended(), 0);
+    const std::string strLog = WithoutTimes(Log());
+    EXPECT_NE(strLog.find("Замена не требуется, найден хэш " + ModuleFingerprint(kOrderCode)), std::string::npos)
+        << Utf8(strLog);
+    EXPECT_EQ(strLog.find("Изменение конфигурации не требуется"), std::string::npos) << Utf8(strLog);
+    EXPECT_NE(strLog.find(Header(3, kLoadTitle) + "Создана резервная копия базы:\r\n" + platform::SystemPathForm(Infobase() + "0") + "\r\n" +
+                          "Задание выполнено успешно."),
+              std::string::npos)
+        << Utf8(strLog);
+    EXPECT_NE(strLog.find(Header(5, kUpdateTitle) + "Задание выполнено успешно."), std::string::npos) << Utf8(strLog);
+    for (const char* pszCode : {kOrderCode, kLogCode})
+        EXPECT_NE(InfobaseSection(true).find(std::string(pszCode) + "\r\n"), std::string::npos) << Utf8(pszCode);
+}
+
+// A run that loaded without the update (b_update=0) leaves its load waiting. The next run, with
+// the check switched off and the update on, finds every block in place in its own dump, yet goes on
+// to the update instead of stopping early: the database configuration holds the blocks afterwards,
+// and nothing waits any more.
+TEST_F(SimPipelineTest, ALoadWaitingForItsUpdateIsUpdatedWithTheCheckSwitchedOff)
+{
+    WriteProject({OrderTask(), LogTask()}, "11100");
+    ASSERT_EQ(RunUnattended(), 0);
+    ASSERT_NE(InfobaseSection(false).find(kOrderCode), std::string::npos) << "job 3 loaded the blocks";
+    ASSERT_EQ(InfobaseSection(true).find(kOrderCode), std::string::npos) << "no update ran";
+    ASSERT_TRUE(Exists(Infobase() + ".zarnell-pending"));
+
+    WriteProject({OrderTask(), LogTask()}, "11101");
+    EXPECT_EQ(RunUnattended(), 0);
+    const std::string strLog = WithoutTimes(Log());
+    EXPECT_NE(strLog.find(Header(3, kLoadTitle) +
+                          "Изменение конфигурации не требуется, но загруженная ранее конфигурация еще не перенесена в "
+                          "базу данных:\r\n" +
+                          platform::SystemPathForm(Infobase() + ".zarnell-pending") +
+                          "\r\nЗагрузка не нужна, программа продолжает работу.\r\n" + Header(5, kUpdateTitle) +
+                          "Создана резервная копия базы:\r\n" + platform::SystemPathForm(Infobase() + "0") +
+                          "\r\nЗадание выполнено успешно.\r\nПрограмма завершилась с кодом 0 (успех)"),
+              std::string::npos)
+        << Utf8(strLog);
+    EXPECT_EQ(strLog.find(Header(4, kCheckTitle)), std::string::npos) << Utf8(strLog);
+    for (const char* pszCode : {kOrderCode, kLogCode})
+        EXPECT_NE(InfobaseSection(true).find(std::string(pszCode) + "\r\n"), std::string::npos) << Utf8(pszCode);
+    EXPECT_FALSE(Exists(Infobase() + ".zarnell-pending"));
+}
+
+// The same run where no load copy waits (the folder was tidied by hand): every block is in the
+// texts, but nothing shows that the configuration holds them. Job 3 fails before any Designer
+// starts; nothing is rolled back, and the infobase and the dump folder's texts stay as they were.
+TEST_F(SimPipelineTest, ARunWithoutADumpWithNothingToLoadFailsAndChangesNothing)
+{
+    WriteProject({OrderTask(), LogTask()}, "11000");
+    ASSERT_EQ(RunUnattended(), 0);
+    for (const char* pszModule : {kOrderModule, kLogModule})
+        ASSERT_TRUE(platform::DeleteFile(Dump(platform::UpperCase1251(pszModule) + ".LOAD")));
+    const std::string strText = ReadBytes(Dump(std::string(kOrderModule) + ".txt"));
+
+    WriteProject({OrderTask(), LogTask()}, "01111");
+    EXPECT_EQ(RunUnattended(), 1);
+    const std::string strLog = WithoutTimes(Log());
+    const std::string strEnd = Header(3, kLoadTitle) +
+                               "Задание не выполнено:\r\nФайлы конфигурации в этом запуске не выгружались (параметр "
+                               "b_dump), состояние конфигурации неизвестно: загружать нечего.\r\nВ каталоге выгрузки "
+                               "(параметр c_path_mod) нет копий модулей для загрузки (*.LOAD):\r\n" +
+                               platform::SystemPathForm(Start("dump")) + "\r\n" +
+                               "\r\nИнформационная база не изменена, восстановление конфигурации не требуется.\r\n" +
+                               kFailed;
+    ASSERT_GE(strLog.size(), strEnd.size());
+    EXPECT_EQ(strLog.substr(strLog.size() - strEnd.size()), strEnd) << Utf8(strLog);
+    EXPECT_EQ(ReadBytes(Infobase()), m_strInfobaseBefore);
+    EXPECT_FALSE(Exists(Infobase() + "0"));
+    EXPECT_FALSE(Exists(Infobase() + ".zarnell-pending"));
+    EXPECT_EQ(ReadBytes(Dump(std::string(kOrderModule) + ".txt")), strText);
+}
+
+// A window that ran the pipeline before keeps what that run saw. The next run, with the dump and
+// job 2 switched off, judges by its own: with nothing to load it fails instead of stopping early on
+// the earlier run's dump.
+TEST_F(SimPipelineTest, WhatAnEarlierRunOfTheWindowSawNeverStopsTheNextEarly)
+{
+    WriteProject({OrderTask()});
+    ASSERT_EQ(RunUnattended(), 0);
+
+    CMyZarnellDlg dlg;
+    dlg.m_strProjectFile = "x.ini";
+    dlg.OnInitDialog();
+    dlg.RunAll();
+    ASSERT_EQ(dlg.m_nExitCode, 0);
+    ASSERT_NE(Log().find("Изменение конфигурации не требуется, программа остановлена."), std::string::npos);
+    ASSERT_FALSE(Exists(Dump(platform::UpperCase1251(kOrderModule) + ".LOAD"))) << "the dump took the load copies";
+
+    dlg.b_dump = dlg.b_insert = 0;
+    dlg.b_load = dlg.b_check = dlg.b_update = 1;
+    dlg.RunAll();
+    EXPECT_EQ(dlg.m_nExitCode, 1);
+    const std::string strLog = Log();
+    EXPECT_EQ(strLog.find("Изменение конфигурации не требуется"), std::string::npos) << Utf8(strLog);
+    EXPECT_NE(strLog.find("Файлы конфигурации в этом запуске не выгружались (параметр b_dump)"), std::string::npos)
+        << Utf8(strLog);
+    EXPECT_EQ(dlg.m_strCmdLine, "Ошибка выполнения задания, смотреть лог файл!");
 }
 
 TEST_F(SimPipelineTest, InteractiveEarlyStopIsStoredByTheNextSave)
@@ -382,11 +493,14 @@ TEST_F(SimPipelineTest, AJobThatCannotCopyTheInfobaseChangedNothingAndRollsNothi
     ASSERT_TRUE(platform::CreateDirectory(Start("gone")));
     WriteBytes(Start("gone\\1Cv8.1CD0"), m_strInfobaseBefore);
     const std::string strGone = Start("gone\\1Cv8.1CD");
+    // A load copy of an earlier run waits, so that job 3 of this run without a dump goes on to the copy.
+    ASSERT_TRUE(platform::CreateDirectory(Start("dump")));
+    WriteBytes(Dump(platform::UpperCase1251(kOrderModule) + ".LOAD"), Module(kOrderText));
     WriteProject({}, "00110", kPassword, strGone);
     EXPECT_EQ(RunUnattended(), 1);
 
     const std::string strLog = WithoutTimes(Log());
-    EXPECT_EQ(strLog, Header(3, kLoadTitle) + "Ошибка создания резервной копии файла:\r\n" + strGone + "\r\n" +
+    EXPECT_EQ(strLog, Header(3, kLoadTitle) + "Ошибка создания резервной копии файла:\r\n" + platform::SystemPathForm(strGone) + "\r\n" +
                           "\r\nИнформационная база не изменена, восстановление конфигурации не требуется.\r\n" +
                           std::string(kFailed))
         << Utf8(strLog);

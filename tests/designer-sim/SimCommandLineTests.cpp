@@ -44,6 +44,8 @@ std::string Describe(const CDesignerRequest& request)
             strText += " " + strFlag;
         if (command.m_bTerminateSessions)
             strText += " -SessionTerminate force";
+        if (command.m_bHasExtension)
+            strText += " -Extension[" + command.m_strExtension + "]";
     }
     for (const std::string& strError : request.m_errors)
         strText += " | " + strError;
@@ -111,6 +113,53 @@ const LineCase kLineCases[] = {
      "DESIGNER F=[/tmp/base] N=[] P=[] Out=none LoadCfg[/tmp/new.cf] DumpConfigFiles[/proj/dump] -Module"},
     {"SeveralCommandsInTheirOrder", "DESIGNER /F\"C:\\Б\" /LoadCfg a.cf /UpdateDBCfg /DisableStartupMessages",
      "DESIGNER F=[C:\\Б] N=[] P=[] Out=none LoadCfg[a.cf] UpdateDBCfg"},
+
+    // A configuration extension: the name as the next argument or glued on, the flag in any letter
+    // case, anywhere among the command's flags.
+    {"LoadCfeIntoAnExtension",
+     "DESIGNER /F\"C:\\Базы\" /N\"\" /P\"\" /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"C:\\cf\\Исправления.cfe\" -Extension \"Исправления\"",
+     "DESIGNER F=[C:\\Базы] N=[] P=[] Out=[LoadCfgFrmCF.txt] LoadCfg[C:\\cf\\Исправления.cfe] -Extension[Исправления]"},
+    {"DumpOfAnExtension", "DESIGNER /F\"C:\\Б\" /DumpConfigFiles \"C:\\Выгрузка\" -Module -Extension Исправления",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none DumpConfigFiles[C:\\Выгрузка] -Module -Extension[Исправления]"},
+    {"ExtensionBeforeTheModuleFlag", "DESIGNER /F\"C:\\Б\" /LoadConfigFiles \"C:\\Выгрузка\" -Extension Исправления -Module",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none LoadConfigFiles[C:\\Выгрузка] -Module -Extension[Исправления]"},
+    {"CheckOfAnExtension", "DESIGNER /F\"C:\\Б\" /CheckModules -ThickClientOrdinaryApplication -Extension \"Доработки_Ёлка2\"",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none CheckModules -ThickClientOrdinaryApplication -Extension[Доработки_Ёлка2]"},
+    {"UpdateOfAnExtensionThatEndsSessions", "DESIGNER /S\"srv\\base\" /UpdateDBCfg -Extension Испр -SessionTerminate force",
+     "DESIGNER F=none S=[srv\\base] N=[] P=[] Out=none UpdateDBCfg -SessionTerminate force -Extension[Испр]"},
+    {"RollbackOfAnExtension", "DESIGNER /F\"C:\\Б\" /RollbackCfg -Extension \"Испр\" /UpdateDBCfg",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg -Extension[Испр] UpdateDBCfg"},
+    {"CheckCanApplyOneExtension", "DESIGNER /F\"C:\\Б\" /Out\"r.txt\" /CheckCanApplyConfigurationExtensions -Extension Испр",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=[r.txt] CheckCanApplyConfigurationExtensions -Extension[Испр]"},
+    {"CheckCanApplyEveryExtension", "DESIGNER /F\"C:\\Б\" /checkcanapplyconfigurationextensions",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none CheckCanApplyConfigurationExtensions"},
+    {"ExtensionGluedOn", "DESIGNER /F\"C:\\Б\" /RollbackCfg -Extension\"Исправления\"",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg -Extension[Исправления]"},
+    {"ExtensionFlagInAnyLetterCase", "DESIGNER /F\"C:\\Б\" /RollbackCfg -EXTENSION исправления /UpdateDBCfg -extensionИспр",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg -Extension[исправления] UpdateDBCfg -Extension[Испр]"},
+    {"ExtensionNameWithBlanksInQuotes", "DESIGNER /F\"C:\\Б\" /LoadCfg a.cfe -Extension \" Моё расширение \"",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none LoadCfg[a.cfe] -Extension[ Моё расширение ]"},
+    {"ExtensionEachCommandItsOwn", "DESIGNER /F\"C:\\Б\" /LoadCfg a.cfe -Extension А /UpdateDBCfg -Extension Б /RollbackCfg",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none LoadCfg[a.cfe] -Extension[А] UpdateDBCfg -Extension[Б] RollbackCfg"},
+    {"ExtensionWithoutItsName", "DESIGNER /F\"C:\\Б\" /RollbackCfg -Extension",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg -Extension[] | Не указано значение параметра -Extension"},
+    {"ExtensionWithAnEmptyName", "DESIGNER /F\"C:\\Б\" /RollbackCfg -Extension \"\" /UpdateDBCfg",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg -Extension[] UpdateDBCfg | Не указано значение параметра -Extension"},
+    {"ExtensionFollowedByASwitch", "DESIGNER /F\"C:\\Б\" /RollbackCfg -Extension /UpdateDBCfg",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg -Extension[] UpdateDBCfg | Не указано значение параметра -Extension"},
+    {"ExtensionFollowedByAFlag", "DESIGNER /F\"C:\\Б\" /CheckModules -Extension -Server",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none CheckModules -Server -Extension[] | Не указано значение параметра -Extension"},
+    {"ExtensionTwiceForOneCommand", "DESIGNER /F\"C:\\Б\" /RollbackCfg -Extension А -extension Б",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg -Extension[Б] | Параметр -extension указан повторно: Б"},
+    {"ExtensionOfTheWholeInfobaseDump", "DESIGNER /F\"C:\\Б\" /DumpIB a.dt -Extension Испр",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none DumpIB[a.dt] | Неизвестный параметр командной строки: -Extension"
+     " | Неизвестный параметр командной строки: Испр"},
+    {"ExtensionWithoutACommand", "DESIGNER /F\"C:\\Б\" -Extension Испр /RollbackCfg",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=none RollbackCfg | Неизвестный параметр командной строки: -Extension"
+     " | Неизвестный параметр командной строки: Испр"},
+    {"ExtensionOfTheResultFile", "DESIGNER /F\"C:\\Б\" /Out\"r.txt\" -Extension Испр",
+     "DESIGNER F=[C:\\Б] N=[] P=[] Out=[r.txt] | Неизвестный параметр командной строки: -Extension"
+     " | Неизвестный параметр командной строки: Испр"},
 
     // What the platform rejects.
     {"UnknownSwitch", "DESIGNER /F\"C:\\Б\" /Zzz /UpdateDBCfg",

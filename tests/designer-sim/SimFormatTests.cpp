@@ -336,4 +336,139 @@ TEST(SimPaths, JoinWithTheSeparatorTheFolderUsesAndCreateEveryLevel)
     EXPECT_FALSE(designersim::CreateDirectories(dir.File("файл\\под")));
 }
 
+// ---- configuration extensions in the infobase file -------------------------------------------------
+
+// The small infobase with two extensions: one added first whose name sorts last, not applicable, with
+// a module not yet applied; one applicable without modules.
+CSimInfobase InfobaseWithExtensions()
+{
+    CSimInfobase infobase = SmallInfobase();
+    designersim::CSimExtension& fixes = infobase.AddExtension("Исправления");
+    fixes.m_config.SetModule("ОбщийМодуль.И.Модуль", platform::Cp1251ToUtf8("И\r\n"));
+    fixes.m_bApplicable = false;
+    infobase.AddExtension("Alpha_2");
+    return infobase;
+}
+
+TEST(SimInfobaseFormat, ExtensionsStandBeforeTheEndInTheDocumentedLayout)
+{
+    const std::string strWithout = designersim::SerializeInfobase(SmallInfobase());
+    const std::string strExpected = strWithout.substr(0, strWithout.size() - 5) + platform::Cp1251ToUtf8(
+        "EXTENSIONS 2\r\n"
+        "EXTENSION 7 1\r\n"
+        "Alpha_2\r\n"
+        "CONFIGURATION 0\r\n"
+        "DBCONFIGURATION 0\r\n"
+        "EXTENSION 22 0\r\n"
+        "Исправления\r\n"
+        "CONFIGURATION 1\r\n"
+        "MODULE 38 4\r\n"
+        "ОбщийМодуль.И.Модуль\r\n"
+        "И\r\n\r\n"
+        "DBCONFIGURATION 0\r\n"
+        "END\r\n");
+    EXPECT_EQ(designersim::SerializeInfobase(InfobaseWithExtensions()), strExpected);
+}
+
+TEST(SimInfobaseFormat, ExtensionsAreReadBackWithTheirMark)
+{
+    const CSimInfobase infobase = InfobaseWithExtensions();
+    CSimInfobase parsed;
+    ASSERT_TRUE(designersim::ParseInfobase(designersim::SerializeInfobase(infobase), parsed));
+    EXPECT_EQ(parsed.m_config, infobase.m_config);
+    EXPECT_EQ(parsed.m_dbConfig, infobase.m_dbConfig);
+    ASSERT_EQ(parsed.m_extensions.size(), 2u);
+    EXPECT_EQ(parsed.m_extensions, infobase.m_extensions);
+    EXPECT_TRUE(parsed.m_extensions[0].m_bApplicable);
+    EXPECT_FALSE(parsed.m_extensions[1].m_bApplicable);
+    // The platform matches extension names without regard to letter case.
+    ASSERT_NE(parsed.FindExtension("ИСПРАВЛЕНИЯ"), nullptr);
+    EXPECT_EQ(parsed.FindExtension("ИСПРАВЛЕНИЯ")->m_strName, "Исправления");
+    EXPECT_EQ(parsed.FindExtension("Исправление"), nullptr);
+    // A dump holds them, as it holds the whole file.
+    std::string strPayload;
+    CSimInfobase restored;
+    ASSERT_EQ(designersim::ParseDumpFile(designersim::SerializeDumpFile(designersim::SerializeInfobase(infobase)), strPayload,
+                                         restored),
+              designersim::EDumpParse::Valid);
+    EXPECT_EQ(restored.m_extensions, infobase.m_extensions);
+}
+
+TEST(SimInfobaseFormat, RejectsEveryTruncatedFileWithExtensions)
+{
+    const std::string strBytes = designersim::SerializeInfobase(InfobaseWithExtensions());
+    for (std::size_t nLength = 0; nLength < strBytes.size(); ++nLength) {
+        CSimInfobase parsed;
+        EXPECT_FALSE(designersim::ParseInfobase(strBytes.substr(0, nLength), parsed)) << "length " << nLength;
+    }
+}
+
+class SimExtensionDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(SimExtensionDamage, IsNoInfobase)
+{
+    std::string strBytes = designersim::SerializeInfobase(InfobaseWithExtensions());
+    const std::string strFrom = platform::Cp1251ToUtf8(GetParam().strFrom);
+    const std::size_t nPos = strBytes.find(strFrom);
+    ASSERT_NE(nPos, std::string::npos);
+    strBytes.replace(nPos, strFrom.size(), platform::Cp1251ToUtf8(GetParam().strTo));
+    CSimInfobase parsed;
+    EXPECT_FALSE(designersim::ParseInfobase(strBytes, parsed));
+}
+
+const DamageCase kExtensionDamageCases[] = {
+    {"CountTooHigh", "EXTENSIONS 2", "EXTENSIONS 3"},
+    {"CountTooLow", "EXTENSIONS 2", "EXTENSIONS 1"},
+    {"NoneCountedIsNoSectionOfOurs", "EXTENSIONS 2\r\nEXTENSION 7 1\r\nAlpha_2\r\nCONFIGURATION 0\r\nDBCONFIGURATION 0\r\n"
+                                     "EXTENSION 22 0\r\nИсправления\r\nCONFIGURATION 1\r\nMODULE 38 4\r\nОбщийМодуль.И.Модуль\r\n"
+                                     "И\r\n\r\nDBCONFIGURATION 0\r\n",
+     "EXTENSIONS 0\r\n"},
+    {"MarkOtherThanZeroOrOne", "EXTENSION 22 0", "EXTENSION 22 2"},
+    {"MarkMissing", "EXTENSION 22 0", "EXTENSION 22"},
+    {"EmptyName", "EXTENSION 7 1\r\nAlpha_2\r\n", "EXTENSION 0 1\r\n\r\n"},
+    {"NameThatIsNoIdentifier", "Alpha_2", "Alpha 2"},
+    {"NameBeginningWithADigit", "Alpha_2", "2_Alpha"},
+    {"DuplicateNameInOtherLetters", "EXTENSION 7 1\r\nAlpha_2\r\n", "EXTENSION 22 1\r\nИСПРАВЛЕНИЯ\r\n"},
+    {"DuplicateModuleOfAnExtension", "DBCONFIGURATION 0\r\nEND", "DBCONFIGURATION 2\r\nMODULE 1 0\r\nA\r\n\r\nMODULE 1 0\r\na\r\n\r\nEND"},
+    {"DatabaseConfigurationMissing", "И\r\n\r\nDBCONFIGURATION 0\r\n", "И\r\n\r\n"},
+    {"BytesAfterTheEnd", "END\r\n", "END\r\nEXTENSIONS 1\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, SimExtensionDamage, ::testing::ValuesIn(kExtensionDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& caseInfo) { return caseInfo.param.pszName; });
+
+struct NameCase {
+    const char* pszName;
+    std::string strExtension;
+    bool bValid;
+};
+
+class SimExtensionName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SimExtensionName, IsAnIdentifierOfThePlatform)
+{
+    EXPECT_EQ(designersim::IsExtensionName(GetParam().strExtension), GetParam().bValid);
+}
+
+const NameCase kNameCases[] = {
+    {"Cyrillic", "Исправления", true},
+    {"YoInBothCases", "Ёлка_ёж", true},
+    {"Latin", "Fixes", true},
+    {"UnderscoreFirst", "_Fixes", true},
+    {"DigitsAfterTheFirst", "Исправления2024", true},
+    {"LastLetterOfThePage", "я", true},
+    {"Empty", "", false},
+    {"DigitFirst", "1Исправления", false},
+    {"Blank", "Мои исправления", false},
+    {"Dot", "Исправления.1", false},
+    {"Slash", "a/b", false},
+    {"Backslash", "a\\b", false},
+    {"LineEnd", "a\r\nb", false},
+    {"NoBreakSpace", "a\xA0" "b", false},
+    {"OtherLetterOfThePage", "\xAA", false},  // Є of code page 1251 is no letter of a name here
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, SimExtensionName, ::testing::ValuesIn(kNameCases),
+                         [](const ::testing::TestParamInfo<NameCase>& caseInfo) { return caseInfo.param.pszName; });
+
 }  // namespace

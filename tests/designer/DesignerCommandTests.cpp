@@ -11,7 +11,9 @@ using testsupport::Utf8;
 
 namespace {
 
-using JobFunction = void (CMyZarnellDlg::*)();
+using designertest::JobFunction;
+using designertest::CJobStand;
+using designertest::CTestReporter;
 
 class DesignerCommandTest : public designertest::DesignerTest {
 protected:
@@ -20,7 +22,7 @@ protected:
     std::string Arg(const std::string& strName) const { return platform::SystemPathForm(Start(strName)); }
     std::string ShownBase() const
     {
-        return "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Arg("base") + "\" /N\"Администратор\" /P\"****\"";
+        return "\"" + m_stand.c_path_exe + "\" DESIGNER /F\"" + Arg("base") + "\" /N\"Администратор\" /P\"****\"";
     }
     std::string CalledBase() const
     {
@@ -30,13 +32,13 @@ protected:
 
 TEST_F(DesignerCommandTest, BaseCommandJoinsTheSettingsUnchanged)
 {
-    EXPECT_EQ(m_dlg.DesignerBaseCommand(), "\"" + m_dlg.c_path_exe + "\" DESIGNER /F\"" + Arg("base") +
+    EXPECT_EQ(m_stand.DesignerBaseCommand(), "\"" + m_stand.c_path_exe + "\" DESIGNER /F\"" + Arg("base") +
                                                "\" /N\"Администратор\" /P\"Секрет-7\"");
-    m_dlg.c_path_exe = "C:\\Program Files\\1cv8\\bin\\1cv8.exe";
-    m_dlg.c_path_1cd = "1Cv8.1CD";
-    m_dlg.c_name.clear();
-    m_dlg.c_pasw.clear();
-    EXPECT_EQ(m_dlg.DesignerBaseCommand(), "\"C:\\Program Files\\1cv8\\bin\\1cv8.exe\" DESIGNER /F\"\" /N\"\" /P\"\"");
+    m_stand.c_path_exe = "C:\\Program Files\\1cv8\\bin\\1cv8.exe";
+    m_stand.c_path_1cd = "1Cv8.1CD";
+    m_stand.c_name.clear();
+    m_stand.c_pasw.clear();
+    EXPECT_EQ(m_stand.DesignerBaseCommand(), "\"C:\\Program Files\\1cv8\\bin\\1cv8.exe\" DESIGNER /F\"\" /N\"\" /P\"\"");
 }
 
 TEST_F(DesignerCommandTest, InfobaseDirIsThePathUpToItsLastBackslash)
@@ -59,8 +61,8 @@ TEST_F(DesignerCommandTest, InfobaseDirIsThePathUpToItsLastBackslash)
 #endif
     };
     for (const auto& c : aCases) {
-        m_dlg.c_path_1cd = c.pszPath;
-        EXPECT_EQ(m_dlg.InfobaseDir(), c.pszDir) << Utf8(c.pszPath);
+        m_stand.c_path_1cd = c.pszPath;
+        EXPECT_EQ(m_stand.InfobaseDir(), c.pszDir) << Utf8(c.pszPath);
     }
 }
 
@@ -68,36 +70,36 @@ TEST_F(DesignerCommandTest, InfobaseDirIsThePathUpToItsLastBackslash)
 // gets (password in clear), and, as the stub writes no result file, the verdict that says so.
 TEST_F(DesignerCommandTest, EachJobShowsItsCommandMaskedAndPassesItWhole)
 {
-    m_dlg.c_path_cfg = Start("Новая.cf");
+    m_stand.c_path_cfg = Start("Новая.cf");
     const struct {
         const char* pszName;
         JobFunction job;
         std::string strShownTail;
         std::string strCalledTail;
     } aCases[] = {
-        {"job 0", &CMyZarnellDlg::JobLoadCf, " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"" + Arg("Новая.cf") + "\"",
+        {"job 0", &CJobStand::JobLoadCf, " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"" + Arg("Новая.cf") + "\"",
          "|/OutLoadCfgFrmCF.txt|/LoadCfg|" + Arg("Новая.cf")},
-        {"job 1", &CMyZarnellDlg::JobDump, " /Out\"DumpCfgFiles.txt\" /DumpConfigFiles \"" + Arg("dump") + "\" -Module",
+        {"job 1", &CJobStand::JobDump, " /Out\"DumpCfgFiles.txt\" /DumpConfigFiles \"" + Arg("dump") + "\" -Module",
          "|/OutDumpCfgFiles.txt|/DumpConfigFiles|" + Arg("dump") + "|-Module"},
-        {"job 3", &CMyZarnellDlg::JobLoadFiles,
+        {"job 3", &CJobStand::JobLoadFiles,
          " /Out\"LoadCfgFiles.txt\" /LoadConfigFiles \"" + Arg("dump") + "\" -Module",
          "|/OutLoadCfgFiles.txt|/LoadConfigFiles|" + Arg("dump") + "|-Module"},
-        {"job 4", &CMyZarnellDlg::JobCheckModules, " /Out\"CheckModules.txt\" /CheckModules -ThickClientOrdinaryApplication",
+        {"job 4", &CJobStand::JobCheckModules, " /Out\"CheckModules.txt\" /CheckModules -ThickClientOrdinaryApplication",
          "|/OutCheckModules.txt|/CheckModules|-ThickClientOrdinaryApplication"},
-        {"job 5", &CMyZarnellDlg::JobUpdateDbCfg, " /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg", "|/OutUpdateDBCnfg.txt|/UpdateDBCfg"},
-        {"rollback test", &CMyZarnellDlg::TestRollbackCfg, " /Out\"RollbackCfg.txt\" /RollbackCfg",
+        {"job 5", &CJobStand::JobUpdateDbCfg, " /Out\"UpdateDBCnfg.txt\" /UpdateDBCfg", "|/OutUpdateDBCnfg.txt|/UpdateDBCfg"},
+        {"rollback test", &CJobStand::TestRollbackCfg, " /Out\"RollbackCfg.txt\" /RollbackCfg",
          "|/OutRollbackCfg.txt|/RollbackCfg"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
         ClearCalls();
         m_ui.m_aBoxes.clear();
-        (m_dlg.*c.job)();
+        (m_stand.*c.job)();
         const std::string strShown = ShownBase() + c.strShownTail;
-        EXPECT_EQ(m_dlg.m_strCmdLine, strShown) << Utf8(m_dlg.m_strCmdLine);
+        EXPECT_EQ(m_stand.m_strCmdLine, strShown) << Utf8(m_stand.m_strCmdLine);
         EXPECT_EQ(Calls(), CalledBase() + c.strCalledTail + "\n") << Utf8(Calls());
         ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
-        const std::string strPrefix = c.job == &CMyZarnellDlg::TestRollbackCfg
+        const std::string strPrefix = c.job == &CJobStand::TestRollbackCfg
                                           ? "Восстановление (Rollback) не выполнено:\n"
                                           : "Задание не выполнено:\n";
         EXPECT_EQ(m_ui.m_aBoxes[0].strText, strPrefix + "Ошибка выполнения команды:\n" + strShown)
@@ -108,20 +110,20 @@ TEST_F(DesignerCommandTest, EachJobShowsItsCommandMaskedAndPassesItWhole)
 
 TEST_F(DesignerCommandTest, EmptyCfgSettingLeavesEmptyQuotesAndTheDesignerStartsAllTheSame)
 {
-    m_dlg.c_path_cfg.clear();
-    m_dlg.JobLoadCf();
-    EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase() + " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"\"");
+    m_stand.c_path_cfg.clear();
+    m_stand.JobLoadCf();
+    EXPECT_EQ(m_stand.m_strCmdLine, ShownBase() + " /Out\"LoadCfgFrmCF.txt\" /LoadCfg \"\"");
     EXPECT_EQ(Calls(), CalledBase() + "|/OutLoadCfgFrmCF.txt|/LoadCfg|\n");
 }
 
 TEST_F(DesignerCommandTest, OpenConfigForCheckRunsTheBareCommandAndReportsNothing)
 {
     const testsupport::CElapsedWindow window;
-    m_dlg.OpenConfigForCheck();
-    EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase());
+    m_stand.OpenConfigForCheck();
+    EXPECT_EQ(m_stand.m_strCmdLine, ShownBase());
     EXPECT_EQ(Calls(), CalledBase() + "\n");
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
-    EXPECT_TRUE(window.Allows(m_dlg.m_strElapsed));
+    EXPECT_TRUE(window.Allows(m_stand.m_strElapsed));
 }
 
 // The mask has one length whatever the password, and covers all of it, even text that reads like
@@ -129,10 +131,10 @@ TEST_F(DesignerCommandTest, OpenConfigForCheckRunsTheBareCommandAndReportsNothin
 TEST_F(DesignerCommandTest, PasswordIsMaskedWholeWithAFixedMask)
 {
     for (const char* pszPassword : {"", "1", "очень-длинный-пароль-на-всякий-случай", "a\" /P\"b", "\\"}) {
-        m_dlg.c_pasw = pszPassword;
-        const std::string strCommand = m_dlg.DesignerBaseCommand() + " /Out\"CheckModules.txt\" /CheckModules";
-        m_dlg.ShowCommand(strCommand);
-        EXPECT_EQ(m_dlg.m_strCmdLine, ShownBase() + " /Out\"CheckModules.txt\" /CheckModules") << Utf8(pszPassword);
+        m_stand.c_pasw = pszPassword;
+        const std::string strCommand = m_stand.DesignerBaseCommand() + " /Out\"CheckModules.txt\" /CheckModules";
+        m_stand.ShowCommand(strCommand);
+        EXPECT_EQ(m_stand.m_strCmdLine, ShownBase() + " /Out\"CheckModules.txt\" /CheckModules") << Utf8(pszPassword);
     }
 }
 
@@ -150,44 +152,42 @@ TEST_F(DesignerCommandTest, ACommandOfAnotherFormIsMaskedAfterEachSwitch)
         {"\"x.exe\" DESIGNER /N\"u\"", "\"x.exe\" DESIGNER /N\"u\""},
     };
     for (const auto& c : aCases) {
-        m_dlg.ShowCommand(c.pszCommand);
-        EXPECT_EQ(m_dlg.m_strCmdLine, c.pszShown) << c.pszCommand;
+        m_stand.ShowCommand(c.pszCommand);
+        EXPECT_EQ(m_stand.m_strCmdLine, c.pszShown) << c.pszCommand;
     }
 }
 
 TEST_F(DesignerCommandTest, ShownCommandIsRedrawnAtOnceOnlyFromAButton)
 {
-    CHeadlessWindow window;
-    m_dlg.AttachWindow(&window);
-    m_dlg.ShowCommand(m_dlg.DesignerBaseCommand());
-    EXPECT_EQ(window.m_texts[IDC_CMDLINE], ShownBase());
-    EXPECT_EQ(window.m_aRedrawn, std::vector<int>{IDC_CMDLINE});
+    CTestReporter& shown = m_stand.m_reporter;
+    m_stand.ShowCommand(m_stand.DesignerBaseCommand());
+    EXPECT_EQ(shown.m_strShownCmdLine, ShownBase());
+    EXPECT_EQ(shown.m_aRedrawn, std::vector<std::string>{ShownBase()});
 
-    window.m_aRedrawn.clear();
-    m_dlg.m_bJobOk = true;
-    m_dlg.ShowCommand(m_dlg.DesignerBaseCommand());
-    EXPECT_TRUE(window.m_aRedrawn.empty());
-    m_dlg.m_bJobOk = false;
-    m_dlg.AttachWindow(nullptr);
+    shown.m_aRedrawn.clear();
+    BeginPipeline();
+    m_stand.ShowCommand(m_stand.DesignerBaseCommand());
+    EXPECT_EQ(shown.m_strShownCmdLine, ShownBase());
+    EXPECT_TRUE(shown.m_aRedrawn.empty());
+    (void)EndPipeline();
 }
 
 TEST_F(DesignerCommandTest, PasswordNeverReachesScreenBoxesOrLog)
 {
     Answer("DumpConfigFiles", "Ошибка аутентификации пользователя\r\n");
     BeginPipeline();
-    m_dlg.JobDump();
-    m_dlg.m_bJobOk = true;
-    m_dlg.RollbackConfig();
+    EXPECT_TRUE(m_stand.JobDump().IsFailed());
+    (void)m_stand.RollbackConfig();
     const std::string strLog = EndPipeline();
-    m_dlg.JobLoadFiles();
-    m_dlg.RollbackConfig();
-    m_dlg.OpenConfigForCheck();
+    EXPECT_TRUE(m_stand.JobLoadFiles().IsFailed());
+    (void)m_stand.RollbackConfig();
+    m_stand.OpenConfigForCheck();
 
     EXPECT_NE(strLog.find("Ошибка аутентификации пользователя"), std::string::npos) << Utf8(strLog);
     EXPECT_EQ(strLog.find(kPassword), std::string::npos) << Utf8(strLog);
     EXPECT_NE(AllBoxTexts().find("/P\"****\""), std::string::npos) << Utf8(AllBoxTexts());
     EXPECT_EQ(AllBoxTexts().find(kPassword), std::string::npos) << Utf8(AllBoxTexts());
-    EXPECT_EQ(m_dlg.m_strCmdLine.find(kPassword), std::string::npos);
+    EXPECT_EQ(m_stand.m_strCmdLine.find(kPassword), std::string::npos);
     // The Designer itself got it every time.
     EXPECT_NE(Calls().find(std::string("/P") + kPassword + "|"), std::string::npos);
 }
@@ -202,36 +202,47 @@ TEST_F(DesignerCommandTest, UnsafeSettingIsTheFirstOneUsedThatHoldsAQuote)
         const char* pszAlways;   // refused by every command
         const char* pszWithCfg;  // refused when the .cf file is part of the command
         const char* pszWithDump; // refused when the dump folder is part of the command
+        const char* pszWithExtension; // refused when the extension is part of the command
     } aCases[] = {
-        {"c_path_exe", "C:\\1cv8\" /X\".exe", "c_path_exe", "c_path_exe", "c_path_exe"},
-        {"c_path_1cd", "C:\\Ба\"зы\\1Cv8.1CD", "c_path_1cd", "c_path_1cd", "c_path_1cd"},
+        {"c_path_exe", "C:\\1cv8\" /X\".exe", "c_path_exe", "c_path_exe", "c_path_exe", "c_path_exe"},
+        {"c_path_1cd", "C:\\Ба\"зы\\1Cv8.1CD", "c_path_1cd", "c_path_1cd", "c_path_1cd", "c_path_1cd"},
         // Only the folder of the infobase goes into the command line.
-        {"c_path_1cd", "C:\\Базы\\1Cv8\".1CD", "", "", ""},
-        {"c_name", "Администратор\" /Out\"x", "c_name", "c_name", "c_name"},
-        {"c_pasw", "\"", "c_pasw", "c_pasw", "c_pasw"},
-        {"c_path_cfg", "C:\\new\".cf", "", "c_path_cfg", ""},
-        {"c_path_mod", "C:\\dump\" /LoadCfg \"C:\\bad.cf", "", "", "c_path_mod"},
+        {"c_path_1cd", "C:\\Базы\\1Cv8\".1CD", "", "", "", ""},
+        {"c_name", "Администратор\" /Out\"x", "c_name", "c_name", "c_name", "c_name"},
+        {"c_pasw", "\"", "c_pasw", "c_pasw", "c_pasw", "c_pasw"},
+        {"c_path_cfg", "C:\\new\".cf", "", "c_path_cfg", "", ""},
+        {"c_path_mod", "C:\\dump\" /LoadCfg \"C:\\bad.cf", "", "", "c_path_mod", ""},
+        // A quote would end the name's argument; a name that reads as a switch would be one.
+        {"c_extension", "Исправ\"ления", "", "", "", "c_extension"},
+        {"c_extension", "\" /RollbackCfg \"", "", "", "", "c_extension"},
+        {"c_extension", "-AllExtensions", "", "", "", "c_extension"},
+        {"c_extension", "/UpdateDBCfg", "", "", "", "c_extension"},
+        // Blanks, letters of 1251, a dash inside and a trailing backslash pass in quotes of their own.
+        {"c_extension", "Мои исправления-2 \\", "", "", "", ""},
     };
     for (const auto& c : aCases) {
-        CMyZarnellDlg dlg;
+        CJobStand dlg{m_ui};
         dlg.c_path_exe = "C:\\1cv8.exe";
         dlg.c_path_1cd = "C:\\Базы\\1Cv8.1CD";
         dlg.c_path_mod = "C:\\dump";
         dlg.c_path_cfg = "C:\\new.cf";
         dlg.c_name = "Администратор";
         dlg.c_pasw = "123";
+        dlg.c_extension = "Исправления";
         const std::string strSetting = c.pszSetting;
-        std::string* apSettings[] = {&dlg.c_path_exe, &dlg.c_path_1cd, &dlg.c_path_mod,
-                                     &dlg.c_path_cfg, &dlg.c_name,     &dlg.c_pasw};
-        const char* apNames[] = {"c_path_exe", "c_path_1cd", "c_path_mod", "c_path_cfg", "c_name", "c_pasw"};
-        for (int i = 0; i < 6; ++i) {
+        std::string* apSettings[] = {&dlg.c_path_exe, &dlg.c_path_1cd, &dlg.c_path_mod, &dlg.c_path_cfg,
+                                     &dlg.c_name,     &dlg.c_pasw,     &dlg.c_extension};
+        const char* apNames[] = {"c_path_exe", "c_path_1cd", "c_path_mod", "c_path_cfg", "c_name", "c_pasw",
+                                 "c_extension"};
+        for (int i = 0; i < 7; ++i) {
             if (strSetting == apNames[i])
                 *apSettings[i] = c.strValue;
         }
         SCOPED_TRACE(Utf8(c.strValue));
-        EXPECT_EQ(dlg.UnsafeCommandSetting(false, false), c.pszAlways);
-        EXPECT_EQ(dlg.UnsafeCommandSetting(true, false), c.pszWithCfg);
-        EXPECT_EQ(dlg.UnsafeCommandSetting(false, true), c.pszWithDump);
+        EXPECT_EQ(dlg.UnsafeCommandSetting(false, false, false), c.pszAlways);
+        EXPECT_EQ(dlg.UnsafeCommandSetting(true, false, false), c.pszWithCfg);
+        EXPECT_EQ(dlg.UnsafeCommandSetting(false, true, false), c.pszWithDump);
+        EXPECT_EQ(dlg.UnsafeCommandSetting(false, false, true), c.pszWithExtension);
     }
 }
 
@@ -245,23 +256,24 @@ TEST_F(DesignerCommandTest, JobWithAQuoteInASettingItUsesNeverStartsTheDesigner)
         bool bUsesCfg;
         bool bUsesDump;
     } aJobs[] = {
-        {"job 0", &CMyZarnellDlg::JobLoadCf, true, false},
-        {"job 1", &CMyZarnellDlg::JobDump, false, true},
-        {"job 3", &CMyZarnellDlg::JobLoadFiles, false, true},
-        {"job 4", &CMyZarnellDlg::JobCheckModules, false, false},
-        {"job 5", &CMyZarnellDlg::JobUpdateDbCfg, false, false},
+        {"job 0", &CJobStand::JobLoadCf, true, false},
+        {"job 1", &CJobStand::JobDump, false, true},
+        {"job 3", &CJobStand::JobLoadFiles, false, true},
+        {"job 4", &CJobStand::JobCheckModules, false, false},
+        {"job 5", &CJobStand::JobUpdateDbCfg, false, false},
     };
     const struct {
         const char* pszSetting;
-        std::string CMyZarnellDlg::*pMember;
+        std::string CJobStand::*pMember;
         std::string strValue;
     } aSettings[] = {
-        {"c_path_exe", &CMyZarnellDlg::c_path_exe, m_dlg.c_path_exe + "\" /DumpConfigFiles \"C:\\x"},
-        {"c_path_1cd", &CMyZarnellDlg::c_path_1cd, Start("ba\"se\\1Cv8.1CD")},
-        {"c_name", &CMyZarnellDlg::c_name, "Администратор\" /UpdateDBCfg /N\"x"},
-        {"c_pasw", &CMyZarnellDlg::c_pasw, "x\" /RollbackCfg /P\"y"},
-        {"c_path_cfg", &CMyZarnellDlg::c_path_cfg, Start("new\".cf")},
-        {"c_path_mod", &CMyZarnellDlg::c_path_mod, Start("du\"mp")},
+        {"c_path_exe", &CJobStand::c_path_exe, m_stand.c_path_exe + "\" /DumpConfigFiles \"C:\\x"},
+        {"c_path_1cd", &CJobStand::c_path_1cd, Start("ba\"se\\1Cv8.1CD")},
+        {"c_name", &CJobStand::c_name, "Администратор\" /UpdateDBCfg /N\"x"},
+        {"c_pasw", &CJobStand::c_pasw, "x\" /RollbackCfg /P\"y"},
+        {"c_path_cfg", &CJobStand::c_path_cfg, Start("new\".cf")},
+        {"c_path_mod", &CJobStand::c_path_mod, Start("du\"mp")},
+        {"c_extension", &CJobStand::c_extension, "Исправ\" /LoadCfg \"x"},
     };
     for (const auto& job : aJobs) {
         for (const auto& setting : aSettings) {
@@ -269,17 +281,17 @@ TEST_F(DesignerCommandTest, JobWithAQuoteInASettingItUsesNeverStartsTheDesigner)
             const std::string strSetting = setting.pszSetting;
             const bool bRefused = !(strSetting == "c_path_cfg" && !job.bUsesCfg) &&
                                   !(strSetting == "c_path_mod" && !job.bUsesDump);
-            const std::string strSaved = m_dlg.*setting.pMember;
+            const std::string strSaved = m_stand.*setting.pMember;
             const std::string strShownBefore = "прежняя команда";
-            m_dlg.m_strCmdLine = strShownBefore;
-            m_dlg.*setting.pMember = setting.strValue;
-            testsupport::WriteBytes(Start("dump\\Модуль.txt"), "module");
+            m_stand.m_strCmdLine = strShownBefore;
+            m_stand.*setting.pMember = setting.strValue;
+            testsupport::WriteBytes(Start("dump\\Документ.Заказ.МодульОбъекта.txt"), "module");
             ClearCalls();
-            platform::DeleteFile(Start("base\\1Cv8.1CD0"));
-            m_dlg.m_strInfobaseCopy.clear();
+            ASSERT_TRUE(testsupport::RemoveIfThere(Start("base\\1Cv8.1CD0")));
+            m_stand.m_strInfobaseCopy.clear();
             m_ui.m_aBoxes.clear();
 
-            (m_dlg.*job.job)();
+            (m_stand.*job.job)();
 
             if (bRefused) {
                 EXPECT_EQ(Calls(), "");
@@ -287,24 +299,24 @@ TEST_F(DesignerCommandTest, JobWithAQuoteInASettingItUsesNeverStartsTheDesigner)
                 EXPECT_EQ(m_ui.m_aBoxes[0].strText,
                           "Задание не выполнено:\nНедопустимый символ \" в параметре " + strSetting + "\n");
                 EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));
-                EXPECT_EQ(m_dlg.m_strCmdLine, strShownBefore);
-                EXPECT_TRUE(testsupport::Exists(Start("dump\\Модуль.txt")));
+                EXPECT_EQ(m_stand.m_strCmdLine, strShownBefore);
+                EXPECT_TRUE(testsupport::Exists(Start("dump\\Документ.Заказ.МодульОбъекта.txt")));
                 EXPECT_FALSE(testsupport::Exists(Start("base\\1Cv8.1CD0")));
             } else {
                 EXPECT_NE(Calls(), "")
                     << (m_ui.m_aBoxes.empty() ? std::string() : testsupport::Utf8(m_ui.m_aBoxes.back().strText));
             }
-            m_dlg.*setting.pMember = strSaved;
+            m_stand.*setting.pMember = strSaved;
         }
     }
 }
 
 TEST_F(DesignerCommandTest, RefusedJobInThePipelineFailsThroughTheLog)
 {
-    m_dlg.c_name = "Иван\" /P\"";
+    m_stand.c_name = "Иван\" /P\"";
     BeginPipeline();
-    m_dlg.JobCheckModules();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    m_stand.JobCheckModules();
+    EXPECT_FALSE(m_stand.m_last.Worked());
     EXPECT_EQ(EndPipeline(), "Задание не выполнено:\r\nНедопустимый символ \" в параметре c_name\r\n");
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
     EXPECT_EQ(Calls(), "");

@@ -17,7 +17,8 @@ using testsupport::WriteBytes;
 
 namespace {
 
-using JobFunction = void (CMyZarnellDlg::*)();
+using designertest::JobFunction;
+using designertest::CJobStand;
 
 class DesignerEndTest : public designertest::DesignerTest {
 protected:
@@ -44,24 +45,24 @@ TEST_F(DesignerEndTest, AProcessThatDiedFailsItsJobWhateverItsResultFileSays)
         bool bFails;
         const char* pszSays;
     } aCases[] = {
-        {"dump, crash", &CMyZarnellDlg::JobDump, "DumpConfigFiles", "", "crash", true, "завершился аварийно"},
-        {"dump, exit 1", &CMyZarnellDlg::JobDump, "DumpConfigFiles", "", "1", true, "завершился с кодом 1:\n"},
-        {"load, exit 3", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "\r\n", "3", true, "завершился с кодом 3:\n"},
-        {"load, crash", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", "crash", true, "завершился аварийно"},
-        {"check, crash", &CMyZarnellDlg::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", "crash", true,
+        {"dump, crash", &CJobStand::JobDump, "DumpConfigFiles", "", "crash", true, "завершился аварийно"},
+        {"dump, exit 1", &CJobStand::JobDump, "DumpConfigFiles", "", "1", true, "завершился с кодом 1:\n"},
+        {"load, exit 3", &CJobStand::JobLoadFiles, "LoadConfigFiles", "\r\n", "3", true, "завершился с кодом 3:\n"},
+        {"load, crash", &CJobStand::JobLoadFiles, "LoadConfigFiles", "", "crash", true, "завершился аварийно"},
+        {"check, crash", &CJobStand::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", "crash", true,
          "завершился аварийно"},
         // Marker-judged jobs keep their marker rule for an ordinary exit code.
-        {"check, exit 1", &CMyZarnellDlg::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", "1", false, ""},
-        {"update, exit 2", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Успешно завершено\r\n", "2", false, ""},
-        {"dump, exit 0", &CMyZarnellDlg::JobDump, "DumpConfigFiles", "", "0", false, ""},
+        {"check, exit 1", &CJobStand::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", "1", false, ""},
+        {"update, exit 2", &CJobStand::JobUpdateDbCfg, "UpdateDBCfg", "Успешно завершено\r\n", "2", false, ""},
+        {"dump, exit 0", &CJobStand::JobDump, "DumpConfigFiles", "", "0", false, ""},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
         Answer(c.pszCommand, c.pszAnswer);
         EndWith(c.pszCommand, c.pszEnd);
-        BeginPipeline();
-        (m_dlg.*c.job)();
-        const bool bOk = m_dlg.m_bJobOk;
+        BeginPipelineAfterDump();
+        (m_stand.*c.job)();
+        const bool bOk = m_stand.m_last.Worked();
         const std::string strLog = EndPipeline();
         EXPECT_EQ(bOk, !c.bFails) << Utf8(strLog);
         if (c.bFails) {
@@ -76,18 +77,18 @@ TEST_F(DesignerEndTest, AProcessThatDiedFailsItsJobWhateverItsResultFileSays)
         } else {
             EXPECT_TRUE(Holds(strLog, "Задание выполнено успешно.")) << Utf8(strLog);
         }
-        platform::DeleteFile(Start(std::string("stub-end-") + c.pszCommand + ".txt"));
+        EXPECT_TRUE(testsupport::RemoveIfThere(Start(std::string("stub-end-") + c.pszCommand + ".txt")));
     }
 }
 
 TEST_F(DesignerEndTest, ACrashedDesignerRollbackFallsBackToTheFileCopy)
 {
-    ASSERT_TRUE(m_dlg.InfobaseBackup(true, *std::make_unique<std::string>()));
+    ASSERT_TRUE(m_stand.InfobaseBackup(true, *std::make_unique<std::string>()));
     WriteBytes(Start("base\\1Cv8.1CD"), "changed by a failed job");
     Answer("RollbackCfg", "Возврат успешно завершен\r\n");
     EndWith("RollbackCfg", "crash");
     BeginPipeline();
-    m_dlg.RollbackConfig();
+    m_stand.RollbackConfig();
     const std::string strLog = EndPipeline();
     EXPECT_TRUE(Holds(strLog, "Восстановление (Rollback) не выполнено:\r\nКонфигуратор завершился аварийно")) << Utf8(strLog);
     EXPECT_TRUE(Holds(strLog, "Откат базы данных (1cd) выполнен успешно.")) << Utf8(strLog);
@@ -96,14 +97,14 @@ TEST_F(DesignerEndTest, ACrashedDesignerRollbackFallsBackToTheFileCopy)
 
 TEST_F(DesignerEndTest, AHangingDesignerIsEndedAfterTheLimit)
 {
-    m_dlg.n_timeout = 1;
+    m_stand.n_timeout = 1;
     Answer("UpdateDBCfg", "Успешно завершено\r\n");
     EndWith("UpdateDBCfg", "hang");
     BeginPipeline();
     const std::int64_t tStart = platform::CalendarSeconds();
-    m_dlg.JobUpdateDbCfg();
+    m_stand.JobUpdateDbCfg();
     const std::int64_t tSpent = platform::CalendarSeconds() - tStart;
-    const bool bOk = m_dlg.m_bJobOk;
+    const bool bOk = m_stand.m_last.Worked();
     const std::string strLog = EndPipeline();
     EXPECT_FALSE(bOk);
     EXPECT_TRUE(Holds(strLog, "Задание не выполнено:\r\nКонфигуратор не завершился за 1 сек. (параметр n_timeout) и "
@@ -115,12 +116,12 @@ TEST_F(DesignerEndTest, AHangingDesignerIsEndedAfterTheLimit)
 // The other side of the limit: a Designer that takes a little less is left to finish its job.
 TEST_F(DesignerEndTest, ADesignerWithinTheLimitIsLeftToFinish)
 {
-    m_dlg.n_timeout = 3;
+    m_stand.n_timeout = 3;
     Answer("UpdateDBCfg", "Успешно завершено\r\n");
     EndWith("UpdateDBCfg", "sleep 2000");
     BeginPipeline();
-    m_dlg.JobUpdateDbCfg();
-    const bool bOk = m_dlg.m_bJobOk;
+    m_stand.JobUpdateDbCfg();
+    const bool bOk = m_stand.m_last.Worked();
     const std::string strLog = EndPipeline();
     EXPECT_TRUE(bOk) << Utf8(strLog);
     EXPECT_TRUE(Holds(strLog, "Задание выполнено успешно.")) << Utf8(strLog);
@@ -131,10 +132,10 @@ TEST_F(DesignerEndTest, ADesignerWithinTheLimitIsLeftToFinish)
 // The Designer opened for the user to look at is the user's to close: no limit ends it.
 TEST_F(DesignerEndTest, TheDesignerOpenedForTheUserIsNeverLimited)
 {
-    m_dlg.n_timeout = 1;
+    m_stand.n_timeout = 1;
     EndWith("", "sleep 2500");
     const std::int64_t tStart = platform::CalendarSeconds();
-    m_dlg.OpenConfigForCheck();
+    m_stand.OpenConfigForCheck();
     EXPECT_GE(platform::CalendarSeconds() - tStart, 2);
     EXPECT_EQ(ReadBytes(Start("stub-woke-.txt")), "woke");
     EXPECT_FALSE(Holds(AllBoxTexts(), "n_timeout")) << Utf8(AllBoxTexts());
@@ -146,17 +147,15 @@ TEST_F(DesignerEndTest, ADesignerThatCannotBeTiedToTheRunIsNotStarted)
 {
     for (int nTimeout : {0, 30}) {
         SCOPED_TRACE(nTimeout);
-        m_dlg.n_timeout = nTimeout;
+        m_stand.n_timeout = nTimeout;
         ClearCalls();
         Answer("UpdateDBCfg", "Успешно завершено\r\n");
         Answer("RollbackCfg", "Возврат успешно завершен\r\n");
         BeginPipeline();
         platform::faults::FailNthCall(platform::Operation::Contain, 1, 1000);
-        m_dlg.JobUpdateDbCfg();
-        const bool bOk = m_dlg.m_bJobOk;
+        const bool bOk = m_stand.JobUpdateDbCfg().Worked();
         WriteBytes(Start("base\\1Cv8.1CD"), "changed by a failed job");
-        m_dlg.m_bJobOk = true;
-        m_dlg.RollbackConfig();
+        (void)m_stand.RollbackConfig();
         platform::faults::Reset();
         const std::string strLog = EndPipeline();
         EXPECT_FALSE(bOk);
@@ -173,21 +172,21 @@ TEST_F(DesignerEndTest, ADesignerThatCannotBeTiedToTheRunIsNotStarted)
 
 TEST_F(DesignerEndTest, ValuesEndingInBackslashesReachTheDesignerWhole)
 {
-    m_dlg.c_pasw = "pw\\\\";
-    m_dlg.c_path_mod = Start("dump") + "\\";
-    m_dlg.JobDump();
+    m_stand.c_pasw = "pw\\\\";
+    m_stand.c_path_mod = Start("dump") + "\\";
+    m_stand.JobDump();
     EXPECT_EQ(Calls(), "DESIGNER|/F" + Arg("base") + "|/NАдминистратор|/Ppw\\\\|/OutDumpCfgFiles.txt|/DumpConfigFiles|" +
                            Arg("dump") + platform::SystemPathForm("\\") + "|-Module\n")
         << Utf8(Calls());
     // Shown masked whole, the doubled backslashes included.
-    EXPECT_TRUE(Holds(m_dlg.m_strCmdLine, "/P\"****\" /Out")) << Utf8(m_dlg.m_strCmdLine);
+    EXPECT_TRUE(Holds(m_stand.m_strCmdLine, "/P\"****\" /Out")) << Utf8(m_stand.m_strCmdLine);
 }
 
 TEST_F(DesignerEndTest, CommandLinePathsAreInTheSystemsOwnForm)
 {
-    m_dlg.c_path_cfg = Start("new.cf");
-    m_dlg.JobLoadCf();
-    m_dlg.JobDump();
+    m_stand.c_path_cfg = Start("new.cf");
+    m_stand.JobLoadCf();
+    m_stand.JobDump();
 #ifdef _WIN32
     EXPECT_TRUE(Holds(Calls(), Start("base") + "|")) << Utf8(Calls());
 #else
@@ -220,7 +219,7 @@ protected:
         EXPECT_EQ(ReadBytes(Start("base\\1Cv8.1CD")), "infobase as it was");
         for (const char* pszFile : {"base\\1Cv8.1CD0", "bin\\1cv8.exe", "root\\file.txt", "Zarnell.ini", "Zarnell.txt"})
             EXPECT_TRUE(Exists(Start(pszFile))) << Utf8(pszFile);
-        EXPECT_EQ(platform::GetCurrentDirectory(), m_dlg.m_strStartDir);
+        EXPECT_EQ(platform::GetCurrentDirectory(), m_stand.m_strStartDir);
     }
 };
 
@@ -246,22 +245,22 @@ TEST_F(RefusedDumpFolderTest, ClearingRefusesEverySpellingOfAFolderThatIsNoDump)
         {Start("BASE"), "каталог файла информационной базы (параметр c_path_1cd)"},
 #endif
         {strLinkToBase, "каталог файла информационной базы (параметр c_path_1cd)"},
-        {m_dlg.m_strStartDir, "каталог запуска программы"},
+        {m_stand.m_strStartDir, "каталог запуска программы"},
         {Start("."), "каталог запуска программы"},
         {Start("dump\\.."), "каталог запуска программы"},
         {Start("bin"), "каталог программы конфигуратора (параметр c_path_exe)"},
         {Start("root"), "корневой каталог диска или файловой системы"},
         {Start("root\\"), "корневой каталог диска или файловой системы"},
     };
-    m_dlg.c_path_exe = Start("bin\\1cv8.exe");
+    m_stand.c_path_exe = Start("bin\\1cv8.exe");
     for (const auto& c : aCases) {
         if (c.strDump.empty())
             continue;
         SCOPED_TRACE(Utf8(c.strDump));
-        m_dlg.c_path_mod = c.strDump;
+        m_stand.c_path_mod = c.strDump;
         for (const char* pszMask : {"*.*", "*.txt*"}) {
             std::string strRefusal;
-            EXPECT_FALSE(m_dlg.ClearDumpFiles(pszMask, strRefusal));
+            EXPECT_FALSE(m_stand.ClearDumpFiles(pszMask, strRefusal));
             EXPECT_EQ(strRefusal, std::string("Каталог выгрузки (параметр c_path_mod) не очищен, это ") + c.pszReason +
                                       ":\n" + c.strDump + "\n")
                 << Utf8(strRefusal);
@@ -274,17 +273,17 @@ TEST_F(RefusedDumpFolderTest, ClearingRefusesEverySpellingOfAFolderThatIsNoDump)
 // here, and the guard keeps the rest.
 TEST_F(RefusedDumpFolderTest, TheFolderOfAFileConnectionStringIsGuardedToo)
 {
-    m_dlg.c_path_mod = Start("base");
-    m_dlg.c_path_1cd = "File=\"" + Start("base") + "\";";
+    m_stand.c_path_mod = Start("base");
+    m_stand.c_path_1cd = "File=\"" + Start("base") + "\";";
     std::string strRefusal;
-    EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
+    EXPECT_FALSE(m_stand.ClearDumpFiles("*.*", strRefusal));
     EXPECT_NE(strRefusal.find("каталог файла информационной базы (параметр c_path_1cd)"), std::string::npos)
         << Utf8(strRefusal);
     ExpectEverythingKept();
 
-    m_dlg.c_path_1cd = "Srvr=app01;Ref=trade;";
-    m_dlg.c_path_mod = m_dlg.m_strStartDir;
-    EXPECT_FALSE(m_dlg.ClearDumpFiles("*.*", strRefusal));
+    m_stand.c_path_1cd = "Srvr=app01;Ref=trade;";
+    m_stand.c_path_mod = m_stand.m_strStartDir;
+    EXPECT_FALSE(m_stand.ClearDumpFiles("*.*", strRefusal));
     EXPECT_NE(strRefusal.find("каталог запуска программы"), std::string::npos) << Utf8(strRefusal);
     ExpectEverythingKept();
 }
@@ -307,12 +306,12 @@ TEST_F(RefusedDumpFolderTest, TheRealRootsAreRoots)
 
 TEST_F(RefusedDumpFolderTest, JobsWithARefusedFolderFailWithoutStartingTheDesigner)
 {
-    m_dlg.c_path_mod = Start("base");
-    for (JobFunction job : {&CMyZarnellDlg::JobDump, &CMyZarnellDlg::JobLoadFiles}) {
+    m_stand.c_path_mod = Start("base");
+    for (JobFunction job : {&CJobStand::JobDump, &CJobStand::JobLoadFiles}) {
         ClearCalls();
-        BeginPipeline();
-        (m_dlg.*job)();
-        const bool bOk = m_dlg.m_bJobOk;
+        BeginPipelineAfterDump();
+        (m_stand.*job)();
+        const bool bOk = m_stand.m_last.Worked();
         const std::string strLog = EndPipeline();
         EXPECT_FALSE(bOk);
         EXPECT_EQ(strLog, "Задание не выполнено:\r\nКаталог выгрузки (параметр c_path_mod) не очищен, это каталог файла "
@@ -322,7 +321,7 @@ TEST_F(RefusedDumpFolderTest, JobsWithARefusedFolderFailWithoutStartingTheDesign
         ExpectEverythingKept();
     }
     // From a button the same reason is shown as a failed job.
-    m_dlg.JobDump();
+    m_stand.JobDump();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_TRUE(Holds(m_ui.m_aBoxes[0].strText, "не очищен")) << Utf8(m_ui.m_aBoxes[0].strText);
     EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));

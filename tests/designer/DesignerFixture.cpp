@@ -14,20 +14,14 @@ void DesignerTest::SetUp()
     testsupport::WriteBytes(Start("base\\1Cv8.1CD"), "infobase as it was");
 
     // As the start-up reads it: the system's own form of the current directory.
-    m_dlg.m_strStartDir = platform::GetCurrentDirectory();
-    m_dlg.m_strProjectFile = "Zarnell.ini";
-    m_dlg.m_iniProject.SetPath(Start("Zarnell.ini"));
-    m_dlg.c_path_exe = testsupport::BuildPath(ZARNELL_DESIGNER_STUB);
-    m_dlg.c_path_1cd = Start("base\\1Cv8.1CD");
-    m_dlg.c_path_mod = Start("dump");
-    m_dlg.c_name = "Администратор";
-    m_dlg.c_pasw = kPassword;
-}
-
-void DesignerTest::TearDown()
-{
-    m_dlg.m_runLog.Close();
-    HeadlessTest::TearDown();
+    m_stand.m_strStartDir = platform::GetCurrentDirectory();
+    m_stand.m_strProjectFile = "Zarnell.ini";
+    m_stand.m_iniProject.SetPath(Start("Zarnell.ini"));
+    m_stand.c_path_exe = testsupport::BuildPath(ZARNELL_DESIGNER_STUB);
+    m_stand.c_path_1cd = Start("base\\1Cv8.1CD");
+    m_stand.c_path_mod = Start("dump");
+    m_stand.c_name = "Администратор";
+    m_stand.c_pasw = kPassword;
 }
 
 void DesignerTest::Answer(const std::string& strCommand, const std::string& strBytes) const
@@ -38,7 +32,8 @@ void DesignerTest::Answer(const std::string& strCommand, const std::string& strB
 std::string DesignerTest::Calls() const
 {
     std::string strCalls;
-    platform::ReadWholeFile(Start("stub-calls.txt"), strCalls);
+    // No start of the stub yet leaves no calls file: no calls.
+    static_cast<void>(platform::ReadWholeFile(Start("stub-calls.txt"), strCalls));
     return strCalls;
 }
 
@@ -49,15 +44,22 @@ void DesignerTest::ClearCalls() const
 
 void DesignerTest::BeginPipeline()
 {
-    ASSERT_TRUE(m_dlg.m_runLog.Open(m_dlg.m_strLogFile));
-    m_dlg.m_bJobOk = true;
+    m_stand.m_reporter.m_bLogOpen = true;
+    m_stand.m_reporter.m_strLog.clear();
+    m_stand.m_channel = ReportChannel::RunLog;
+}
+
+void DesignerTest::BeginPipelineAfterDump()
+{
+    BeginPipeline();
+    m_stand.m_bDumped = true;
 }
 
 std::string DesignerTest::EndPipeline()
 {
-    m_dlg.m_runLog.Close();
-    m_dlg.m_bJobOk = false;
-    return testsupport::ReadBytes(Start(m_dlg.m_strLogFile));
+    m_stand.m_reporter.m_bLogOpen = false;
+    m_stand.m_channel = ReportChannel::MessageBox;
+    return m_stand.m_reporter.m_strLog;
 }
 
 std::string DesignerTest::AllBoxTexts() const

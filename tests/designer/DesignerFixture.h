@@ -1,17 +1,15 @@
 // The fixture of the Designer tests: a start directory made current, a dump folder and an infobase
-// file in it, the main dialog aimed at them, and the answering Designer stub as c_path_exe.
+// file in it, the job stand aimed at them, and the answering Designer stub as c_path_exe.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ui/MyZarnellDlg.h"
+#include "tests/designer/JobStand.h"
 #include "tests/support/TestSupport.h"
 
 namespace designertest {
-
-// A program path that the build knows as a Unix path, as the program under test must write it: on
 
 // The password of the fixture: it must never be seen outside the Designer's command line.
 extern const char kPassword[];
@@ -19,7 +17,6 @@ extern const char kPassword[];
 class DesignerTest : public testsupport::HeadlessTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Start directory + "\" + name.
     std::string Start(const std::string& strName) const { return m_start.File(strName); }
@@ -31,9 +28,13 @@ protected:
     // Designer run still holds while it ends cannot be created anew at once after a delete.
     void ClearCalls() const;
 
-    // As RunAll sets it up: the run log open and m_bJobOk set.
+    // As RunAll sets it up: the run log open, and the operations started with the run log as their
+    // channel.
     void BeginPipeline();
-    // Closes the run log and gives its bytes.
+    // The same, as after job 1 of the pipeline has dumped: job 3 then loads as switched, with or
+    // without load copies in the dump folder.
+    void BeginPipelineAfterDump();
+    // Closes the run log and gives its bytes; the operations are started as by their buttons again.
     std::string EndPipeline();
 
     // The texts of every message box shown so far, joined, for checks that something is absent.
@@ -41,7 +42,7 @@ protected:
 
     testsupport::CTempDir m_start{"designer"};
     testsupport::CCurrentDir m_current{m_start.Path()};
-    CMyZarnellDlg m_dlg;
+    CJobStand m_stand{m_ui};
 };
 
 }  // namespace designertest

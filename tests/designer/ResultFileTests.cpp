@@ -15,7 +15,7 @@
 #endif
 
 using testsupport::Utf8;
-using Kind = CMyZarnellDlg::ResultTest;
+using Kind = designer::ResultTest;
 
 namespace {
 
@@ -25,11 +25,12 @@ const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 class ResultFileTest : public designertest::DesignerTest {
 protected:
-    // Judges the bytes as the result file "Result.txt"; strVerdict receives the verdict.
+    // Judges the bytes as the result file "Result.txt": true when they say the command worked;
+    // strVerdict receives the verdict.
     bool Judge(const std::string& strBytes, Kind test, const std::string& strMarker, std::string& strVerdict)
     {
         testsupport::WriteBytes(Start("Result.txt"), strBytes);
-        return m_dlg.JudgeResultFile("Result.txt", test, strMarker, kSuccess, kPrefix, strVerdict);
+        return m_stand.JudgeResultFile("Result.txt", test, strMarker, kSuccess, kPrefix, strVerdict);
     }
 };
 
@@ -66,18 +67,18 @@ TEST_F(ResultFileTest, JudgementsOfMarkerAndEmptinessTests)
     };
     for (const auto& c : aCases) {
         std::string strVerdict;
-        EXPECT_EQ(Judge(c.strBytes, c.test, c.pszMarker, strVerdict), c.bFailed) << c.pszName;
+        EXPECT_EQ(Judge(c.strBytes, c.test, c.pszMarker, strVerdict), !c.bFailed) << c.pszName;
         EXPECT_EQ(strVerdict, c.strVerdict) << c.pszName << ": " << Utf8(strVerdict);
     }
 }
 
 TEST_F(ResultFileTest, MissingFileFailsWithTheShownCommand)
 {
-    m_dlg.m_strCmdLine = "\"1cv8.exe\" DESIGNER /F\"C:\\base\" /N\"\" /P\"****\" /Out\"CheckModules.txt\"";
+    m_stand.m_strCmdLine = "\"1cv8.exe\" DESIGNER /F\"C:\\base\" /N\"\" /P\"****\" /Out\"CheckModules.txt\"";
     for (Kind test : {Kind::Marker, Kind::Emptiness}) {
         std::string strVerdict;
-        EXPECT_TRUE(m_dlg.JudgeResultFile("Нет такого.txt", test, "ошибок не обнаружено", kSuccess, kPrefix, strVerdict));
-        EXPECT_EQ(strVerdict, std::string(kPrefix) + "Ошибка выполнения команды:\n" + m_dlg.m_strCmdLine);
+        EXPECT_FALSE(m_stand.JudgeResultFile("Нет такого.txt", test, "ошибок не обнаружено", kSuccess, kPrefix, strVerdict));
+        EXPECT_EQ(strVerdict, std::string(kPrefix) + "Ошибка выполнения команды:\n" + m_stand.m_strCmdLine);
     }
 }
 
@@ -87,17 +88,17 @@ TEST_F(ResultFileTest, MissingFileFailsWithTheShownCommand)
 // file's lines into the log); both fail as a missing file does.
 TEST_F(ResultFileTest, AFifoOrALinkAsTheResultFileFailsAtOnce)
 {
-    m_dlg.m_strCmdLine = "\"1cv8.exe\" DESIGNER /Out\"CheckModules.txt\"";
+    m_stand.m_strCmdLine = "\"1cv8.exe\" DESIGNER /Out\"CheckModules.txt\"";
     testsupport::WriteBytes(Start("elsewhere.txt"), "Ошибок не обнаружено\r\n");
     ASSERT_EQ(mkfifo(platform::NativePath(Start("Труба.txt")).c_str(), 0600), 0);
     ASSERT_EQ(symlink(platform::NativePath(Start("elsewhere.txt")).c_str(), platform::NativePath(Start("Ссылка.txt")).c_str()), 0);
     for (const char* pszName : {"Труба.txt", "Ссылка.txt"}) {
         std::string strVerdict;
         alarm(10);  // a wait on the FIFO ends the test program instead of the suite's time
-        EXPECT_TRUE(m_dlg.JudgeResultFile(pszName, Kind::Marker, "ошибок не обнаружено", kSuccess, kPrefix, strVerdict))
+        EXPECT_FALSE(m_stand.JudgeResultFile(pszName, Kind::Marker, "ошибок не обнаружено", kSuccess, kPrefix, strVerdict))
             << Utf8(pszName);
         alarm(0);
-        EXPECT_EQ(Utf8(strVerdict), Utf8(std::string(kPrefix) + "Ошибка выполнения команды:\n" + m_dlg.m_strCmdLine));
+        EXPECT_EQ(Utf8(strVerdict), Utf8(std::string(kPrefix) + "Ошибка выполнения команды:\n" + m_stand.m_strCmdLine));
     }
 }
 #endif
@@ -127,7 +128,7 @@ TEST_F(ResultFileTest, ResultFileEncodings)
     for (const auto& c : aCases) {
         testsupport::WriteBytes(Start("Result.txt"), c.strBytes);
         std::string strText;
-        EXPECT_TRUE(m_dlg.ReadResultFile("Result.txt", strText)) << c.pszName;
+        EXPECT_TRUE(m_stand.ReadResultFile("Result.txt", strText)) << c.pszName;
         EXPECT_EQ(strText, c.strText) << c.pszName << ": " << Utf8(strText);
     }
 }
@@ -138,7 +139,7 @@ TEST_F(ResultFileTest, MarkerIsFoundInEveryEncoding)
     for (const std::string& strBytes : {strCp1251, kUtf8Mark + platform::Cp1251ToUtf8(strCp1251),
                                         platform::Cp1251ToUtf8(strCp1251)}) {
         std::string strVerdict;
-        EXPECT_FALSE(Judge(strBytes, Kind::Marker, "успешно завершена", strVerdict)) << Utf8(strVerdict);
+        EXPECT_TRUE(Judge(strBytes, Kind::Marker, "успешно завершена", strVerdict)) << Utf8(strVerdict);
     }
 }
 
@@ -147,37 +148,39 @@ TEST_F(ResultFileTest, PipelineRemovesTheResultFileAndLogsTheVerdictUnchanged)
     testsupport::WriteBytes(Start("DumpCfgFiles.txt"), "x");
     BeginPipeline();
     const testsupport::CElapsedWindow window;
-    m_dlg.ReportJobResult("DumpCfgFiles.txt", false, kSuccess, platform::CalendarSeconds());
-    EXPECT_TRUE(m_dlg.m_bJobOk);
-    m_dlg.ReportJobResult("DumpCfgFiles.txt", true, std::string(kPrefix) + "строка\n", platform::CalendarSeconds());
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_EQ(m_stand.ReportJobResult("DumpCfgFiles.txt", true, kSuccess, platform::CalendarSeconds()).kind,
+              JobOutcome::Kind::Succeeded);
+    const JobOutcome failed =
+        m_stand.ReportJobResult("DumpCfgFiles.txt", false, std::string(kPrefix) + "строка\n", platform::CalendarSeconds());
+    EXPECT_TRUE(failed.IsFailed());
+    EXPECT_EQ(failed.strVerdict, "Задание не выполнено:");
+    EXPECT_EQ(failed.strText, std::string(kPrefix) + "строка\n");
     EXPECT_EQ(EndPipeline(), "Задание выполнено успешно.Задание не выполнено:\r\nстрока\r\n");
     EXPECT_FALSE(testsupport::Exists(Start("DumpCfgFiles.txt")));
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
-    EXPECT_TRUE(window.Allows(m_dlg.m_strElapsed));
+    EXPECT_TRUE(window.Allows(m_stand.m_strElapsed));
 }
 
 TEST_F(ResultFileTest, ButtonShowsTheVerdictAndKeepsTheResultFile)
 {
     testsupport::WriteBytes(Start("CheckModules.txt"), "x");
-    m_dlg.ReportJobResult("CheckModules.txt", true, "плохо", platform::CalendarSeconds() - 65);
-    m_dlg.ReportJobResult("CheckModules.txt", false, "хорошо", platform::CalendarSeconds());
+    EXPECT_TRUE(m_stand.ReportJobResult("CheckModules.txt", false, "плохо", platform::CalendarSeconds() - 65).IsFailed());
+    EXPECT_TRUE(m_stand.ReportJobResult("CheckModules.txt", true, "хорошо", platform::CalendarSeconds()).Worked());
     ASSERT_EQ(m_ui.m_aBoxes.size(), 2u);
     EXPECT_EQ(m_ui.m_aBoxes[0].strText, "плохо");
     EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconWarning));
     EXPECT_EQ(m_ui.m_aBoxes[1].strText, "хорошо");
     EXPECT_EQ(m_ui.m_aBoxes[1].nFlags, static_cast<unsigned>(MsgIconInformation));
     EXPECT_TRUE(testsupport::Exists(Start("CheckModules.txt")));
-    EXPECT_FALSE(m_dlg.m_bJobOk);
 }
 
 TEST_F(ResultFileTest, ElapsedTextCoversTheWholeOperation)
 {
-    m_dlg.ReportJobResult("CheckModules.txt", true, "плохо", platform::CalendarSeconds() - (86400 + 3600 + 65));
+    (void)m_stand.ReportJobResult("CheckModules.txt", false, "плохо", platform::CalendarSeconds() - (86400 + 3600 + 65));
     // One day and a bit: only the hours within the last day show, as the start time allows.
-    EXPECT_TRUE(m_dlg.m_strElapsed == "hours: 01, mins: 01, secs: 05" ||
-                m_dlg.m_strElapsed == "hours: 01, mins: 01, secs: 06")
-        << m_dlg.m_strElapsed;
+    EXPECT_TRUE(m_stand.m_strElapsed == "hours: 01, mins: 01, secs: 05" ||
+                m_stand.m_strElapsed == "hours: 01, mins: 01, secs: 06")
+        << m_stand.m_strElapsed;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/designer/DesignerFixture.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/NativePath.h"
@@ -24,7 +25,8 @@ using testsupport::WriteBytes;
 
 namespace {
 
-using JobFunction = void (CMyZarnellDlg::*)();
+using designertest::JobFunction;
+using designertest::CJobStand;
 
 // A reporter for the contexts the tests make themselves: the locks and the record report nothing.
 class CSilentReporter : public IJobReporter {
@@ -40,8 +42,12 @@ protected:
     std::string Record() const { return Start("base\\1Cv8.1CD.zarnell-pending"); }
     std::string Copy() const { return Start("base\\1Cv8.1CD0"); }
     // The context of the dialog, as its operations hand it on.
-    JobContext Context() { return ContextOf(m_dlg); }
-    JobContext ContextOf(CMyZarnellDlg& dlg) { return JobContext{dlg, dlg.m_iniProject, dlg, m_reporter, m_ui}; }
+    JobContext Context() { return ContextOf(m_stand); }
+    // The dialog's infobase, parsed as its own operations parse it.
+    JobContext ContextOf(CJobStand& dlg)
+    {
+        return JobContext{dlg, dlg.m_iniProject, dlg, m_reporter, m_ui, dlg.Context().infobase};
+    }
     CSilentReporter m_reporter;
 };
 
@@ -49,10 +55,10 @@ protected:
 
 TEST_F(RunStateTest, TheRecordStandsBesideTheInfobaseFile)
 {
-    EXPECT_EQ(designer::PendingUpdateRecord(m_dlg), Record());
-    m_dlg.c_path_1cd.clear();
-    EXPECT_EQ(designer::PendingUpdateRecord(m_dlg), "");
-    EXPECT_FALSE(designer::IsUpdatePending(m_dlg));
+    EXPECT_EQ(designer::PendingUpdateRecord(m_stand.Context()), Record());
+    m_stand.c_path_1cd.clear();
+    EXPECT_EQ(designer::PendingUpdateRecord(m_stand.Context()), "");
+    EXPECT_FALSE(designer::IsUpdatePending(m_stand.Context()));
     EXPECT_FALSE(designer::RecordPendingUpdate(Context()));
 }
 
@@ -69,42 +75,84 @@ TEST_F(RunStateTest, ALoadLeavesTheRecordAndOnlyASuccessfulUpdateRemovesIt)
         bool bRecordAfter;
         const char* pszEnd = "";  // how the stub ends: "" exits with 0
     } aCases[] = {
-        {"job 0 loads", &CMyZarnellDlg::JobLoadCf, "LoadCfg", "Загрузка конфигурации успешно завершена\r\n", false, true},
-        {"job 3 loads", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", false, true},
-        {"job 3 that fails loaded perhaps", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "Ошибка загрузки\r\n",
+        {"job 0 loads", &CJobStand::JobLoadCf, "LoadCfg", "Загрузка конфигурации успешно завершена\r\n", false, true},
+        {"job 3 loads", &CJobStand::JobLoadFiles, "LoadConfigFiles", "", false, true},
+        {"job 3 that fails loaded perhaps", &CJobStand::JobLoadFiles, "LoadConfigFiles", "Ошибка загрузки\r\n",
          false, true},
-        {"job 1 dumps only", &CMyZarnellDlg::JobDump, "DumpConfigFiles", "", false, false},
-        {"job 4 checks only", &CMyZarnellDlg::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", true, true},
-        {"job 5 that fails", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Ошибка обновления\r\n", true, true},
-        {"job 5 updates", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n", true, false},
+        {"job 1 dumps only", &CJobStand::JobDump, "DumpConfigFiles", "", false, false},
+        {"job 4 checks only", &CJobStand::JobCheckModules, "CheckModules", "Ошибок не обнаружено\r\n", true, true},
+        {"job 5 that fails", &CJobStand::JobUpdateDbCfg, "UpdateDBCfg", "Ошибка обновления\r\n", true, true},
+        {"job 5 updates", &CJobStand::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n", true, false},
         // A Designer that crashed started all the same: what it loaded may be in the infobase.
-        {"job 3 whose Designer crashed", &CMyZarnellDlg::JobLoadFiles, "LoadConfigFiles", "", false, true, "crash"},
-        {"job 5 whose Designer crashed", &CMyZarnellDlg::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n",
+        {"job 3 whose Designer crashed", &CJobStand::JobLoadFiles, "LoadConfigFiles", "", false, true, "crash"},
+        {"job 5 whose Designer crashed", &CJobStand::JobUpdateDbCfg, "UpdateDBCfg", "Обновление успешно завершено\r\n",
          true, true, "crash"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
-        platform::DeleteFile(Record());
+        ASSERT_TRUE(testsupport::RemoveIfThere(Record()));
         if (c.bRecordBefore)
             WriteBytes(Record(), "an earlier load");
         Answer(c.pszCommand, c.pszAnswer);
         const std::string strEnd = Start(std::string("stub-end-") + c.pszCommand + ".txt");
-        platform::DeleteFile(strEnd);
+        ASSERT_TRUE(testsupport::RemoveIfThere(strEnd));
         if (*c.pszEnd != '\0')
             WriteBytes(strEnd, c.pszEnd);
-        BeginPipeline();
-        m_dlg.m_bRollbackNeeded = false;
-        (m_dlg.*c.job)();
+        BeginPipelineAfterDump();
+        m_stand.m_bRollbackNeeded = false;
+        (m_stand.*c.job)();
         EndPipeline();
-        platform::DeleteFile(strEnd);
+        EXPECT_TRUE(testsupport::RemoveIfThere(strEnd));
         EXPECT_EQ(Exists(Record()), c.bRecordAfter);
-        EXPECT_EQ(m_dlg.m_bRollbackNeeded, c.job != &CMyZarnellDlg::JobDump) << "the Designer started";
+        EXPECT_EQ(m_stand.m_bRollbackNeeded, c.job != &CJobStand::JobDump) << "the Designer started";
     }
     // What it says to an administrator who finds it.
     ASSERT_TRUE(designer::RecordPendingUpdate(Context()));
     const std::string strRecord = ReadBytes(Record());
     EXPECT_EQ(strRecord.rfind("Конфигурация загружена, конфигурация базы данных еще не обновлена.\r\nЗапуск: ", 0), 0u)
         << Utf8(strRecord);
+}
+
+// A load into a configuration extension waits for that extension's update only: the records of
+// the configuration and of each extension stand apart, so that the update of one never takes away
+// what tells that another still waits.
+TEST_F(RunStateTest, EachTargetOfTheInfobaseHasARecordOfItsOwn)
+{
+    const std::string strConfigRecord = Record();
+    m_stand.c_extension = "Исправления";
+    const std::string strRecord = designer::PendingUpdateRecord(m_stand.Context());
+    EXPECT_EQ(strRecord.rfind(strConfigRecord + "-", 0), 0u) << Utf8(strRecord);
+    m_stand.c_extension = "ИСПРАВЛЕНИЯ";
+    EXPECT_EQ(designer::PendingUpdateRecord(m_stand.Context()), strRecord) << "names compare case-blind";
+    m_stand.c_extension = "Другое";
+    EXPECT_NE(designer::PendingUpdateRecord(m_stand.Context()), strRecord);
+
+    // The configuration's load waits; the extension's run neither sees its record nor removes it.
+    m_stand.c_extension = "Исправления";
+    WriteBytes(strConfigRecord, "the configuration's load");
+    EXPECT_FALSE(designer::IsUpdatePending(m_stand.Context()));
+    ASSERT_TRUE(designer::RecordPendingUpdate(Context()));
+    EXPECT_NE(ReadBytes(strRecord).find("Расширение конфигурации: Исправления\r\n"), std::string::npos)
+        << Utf8(ReadBytes(strRecord));
+    EXPECT_TRUE(designer::IsUpdatePending(m_stand.Context()));
+    Answer("CheckCanApplyConfigurationExtensions", "");
+    Answer("UpdateDBCfg", "Обновление конфигурации базы данных успешно завершено\r\n");
+    BeginPipelineAfterDump();
+    m_stand.JobUpdateDbCfg();
+    EndPipeline();
+    EXPECT_TRUE(m_stand.m_last.Worked()) << Utf8(m_stand.m_last.strText);
+    EXPECT_FALSE(Exists(strRecord)) << "the extension's update ends the extension's wait";
+    EXPECT_EQ(ReadBytes(strConfigRecord), "the configuration's load") << "and leaves the configuration's";
+
+    // The configuration's own run sees its record, and its update takes only that.
+    ASSERT_TRUE(designer::RecordPendingUpdate(Context()));
+    m_stand.c_extension.clear();
+    EXPECT_TRUE(designer::IsUpdatePending(m_stand.Context()));
+    BeginPipelineAfterDump();
+    m_stand.JobUpdateDbCfg();
+    EndPipeline();
+    EXPECT_FALSE(Exists(strConfigRecord));
+    EXPECT_TRUE(Exists(strRecord)) << "the extension's load still waits";
 }
 
 #ifndef _WIN32
@@ -114,13 +162,38 @@ TEST_F(RunStateTest, TheRecordIsThereWhenTheLoadStarts)
 {
     ASSERT_EQ(symlink(platform::NativePath(Record()).c_str(), platform::NativePath(Start("stub-LoadConfigFiles.txt")).c_str()),
               0);
-    m_dlg.JobLoadFiles();
+    m_stand.JobLoadFiles();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(m_ui.m_aBoxes[0].strText.rfind(
                   "Задание не выполнено:\nКонфигурация загружена, конфигурация базы данных еще не обновлена.\n", 0),
               0u)
         << Utf8(m_ui.m_aBoxes[0].strText);
 }
+// A link planted under the record's name is replaced by the record, never written through: the
+// file it points to keeps its bytes, and a dangling one makes nothing where it points.
+TEST_F(RunStateTest, ALinkUnderTheRecordsNameIsReplacedNotFollowed)
+{
+    WriteBytes(Start("elsewhere.txt"), "someone's file");
+    for (const char* pszTarget : {"elsewhere.txt", "nowhere.txt"}) {
+        SCOPED_TRACE(pszTarget);
+        ASSERT_TRUE(testsupport::RemoveIfThere(Record()));
+        ASSERT_EQ(symlink(platform::NativePath(Start(pszTarget)).c_str(), platform::NativePath(Record()).c_str()), 0);
+        Answer("LoadConfigFiles", "");
+        BeginPipelineAfterDump();
+        m_stand.JobLoadFiles();
+        EXPECT_TRUE(m_stand.m_last.Worked());
+        EndPipeline();
+        EXPECT_NE(Calls().find("/LoadConfigFiles"), std::string::npos) << Utf8(Calls());
+
+        struct stat status {};
+        ASSERT_EQ(lstat(platform::NativePath(Record()).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << "the record is a file of its own";
+        EXPECT_EQ(ReadBytes(Record()).rfind("Конфигурация загружена, конфигурация базы данных еще не обновлена.\r\n", 0), 0u);
+        EXPECT_EQ(ReadBytes(Start("elsewhere.txt")), "someone's file");
+        EXPECT_FALSE(Exists(Start("nowhere.txt")));
+    }
+}
+
 #endif
 
 // A record that cannot be written ends the load before the Designer starts, and the infobase is
@@ -128,28 +201,28 @@ TEST_F(RunStateTest, TheRecordIsThereWhenTheLoadStarts)
 TEST_F(RunStateTest, ARecordThatCannotBeWrittenEndsTheLoadBeforeTheDesigner)
 {
     const std::string strText =
-        "Задание не выполнено:\nОшибка записи файла отметки о загрузке конфигурации:\n" + Record() + "\n";
+        "Задание не выполнено:\nОшибка записи файла отметки о загрузке конфигурации:\n" + platform::SystemPathForm(Record()) + "\n";
     for (bool bPipeline : {true, false}) {
         SCOPED_TRACE(bPipeline ? "pipeline, the file cannot be created" : "button, a folder in the record's place");
         ClearCalls();
         m_ui.m_aBoxes.clear();
-        m_dlg.m_bRollbackNeeded = false;
+        m_stand.m_bRollbackNeeded = false;
         Answer("LoadConfigFiles", "");
         std::string strError;
-        ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+        ASSERT_TRUE(m_stand.InfobaseBackup(true, strError));
         if (bPipeline) {
-            BeginPipeline();
+            BeginPipelineAfterDump();
             // With the copy made, the record's temporary file is the first file the job creates.
             platform::faults::Reset();
             platform::faults::FailNthCall(platform::Operation::Create, 1);
         } else {
             ASSERT_TRUE(platform::CreateDirectory(Record()));
         }
-        m_dlg.JobLoadFiles();
+        m_stand.JobLoadFiles();
         if (bPipeline) {
             EXPECT_TRUE(platform::faults::Fired());
             platform::faults::Reset();
-            EXPECT_FALSE(m_dlg.m_bJobOk);
+            EXPECT_FALSE(m_stand.m_last.Worked());
             std::string strLogged;
             for (char ch : strText)
                 strLogged += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
@@ -160,7 +233,7 @@ TEST_F(RunStateTest, ARecordThatCannotBeWrittenEndsTheLoadBeforeTheDesigner)
             EXPECT_EQ(m_ui.m_aBoxes[0].strText, strText);
         }
         EXPECT_EQ(Calls(), "");
-        EXPECT_FALSE(m_dlg.m_bRollbackNeeded);
+        EXPECT_FALSE(m_stand.m_bRollbackNeeded);
     }
 }
 
@@ -170,14 +243,14 @@ TEST_F(RunStateTest, ARecordThatCannotBeRemovedAfterTheUpdateIsNamedInTheLog)
 {
     // A folder in the record's place: no system removes it as a file, not even for root.
     ASSERT_TRUE(platform::CreateDirectory(Record()));
-    ASSERT_TRUE(designer::IsUpdatePending(m_dlg));
+    ASSERT_TRUE(designer::IsUpdatePending(m_stand.Context()));
     Answer("UpdateDBCfg", "Обновление успешно завершено\r\n");
     BeginPipeline();
-    m_dlg.JobUpdateDbCfg();
-    const bool bOk = m_dlg.m_bJobOk;
+    m_stand.JobUpdateDbCfg();
+    const bool bOk = m_stand.m_last.Worked();
     const std::string strLog = EndPipeline();
     EXPECT_TRUE(bOk);
-    EXPECT_NE(strLog.find("Не удалось удалить файл отметки о загрузке конфигурации:\r\n" + Record() + "\r\n"),
+    EXPECT_NE(strLog.find("Не удалось удалить файл отметки о загрузке конфигурации:\r\n" + platform::SystemPathForm(Record()) + "\r\n"),
               std::string::npos)
         << Utf8(strLog);
     EXPECT_TRUE(Exists(Record()));
@@ -188,7 +261,7 @@ TEST_F(RunStateTest, ARecordThatCannotBeRemovedAfterTheUpdateIsNamedInTheLog)
     ASSERT_FALSE(error);
     WriteBytes(Record(), "an earlier load");
     BeginPipeline();
-    m_dlg.JobUpdateDbCfg();
+    m_stand.JobUpdateDbCfg();
     EXPECT_EQ(EndPipeline().find("Не удалось удалить файл отметки"), std::string::npos);
     EXPECT_FALSE(Exists(Record()));
 }
@@ -196,43 +269,43 @@ TEST_F(RunStateTest, ARecordThatCannotBeRemovedAfterTheUpdateIsNamedInTheLog)
 // A load whose Designer never started loaded nothing: it leaves no record, and keeps one it found.
 TEST_F(RunStateTest, ALoadWhoseDesignerNeverStartedLeavesNoRecord)
 {
-    m_dlg.c_path_exe = Start("нет\\1cv8.exe");
+    m_stand.c_path_exe = Start("нет\\1cv8.exe");
     for (bool bBefore : {false, true}) {
         SCOPED_TRACE(bBefore ? "a record of an earlier load" : "no record before");
         if (bBefore)
             WriteBytes(Record(), "an earlier load");
-        m_dlg.m_bRollbackNeeded = false;
-        BeginPipeline();
-        m_dlg.JobLoadFiles();
-        EXPECT_FALSE(m_dlg.m_bJobOk);
+        m_stand.m_bRollbackNeeded = false;
+        BeginPipelineAfterDump();
+        m_stand.JobLoadFiles();
+        EXPECT_FALSE(m_stand.m_last.Worked());
         EndPipeline();
         EXPECT_EQ(Exists(Record()), bBefore);
-        EXPECT_FALSE(m_dlg.m_bRollbackNeeded);
+        EXPECT_FALSE(m_stand.m_bRollbackNeeded);
     }
 }
 
 TEST_F(RunStateTest, AnEarlyStopIsNeverTakenWhileALoadWaitsForItsUpdate)
 {
     WriteBytes(Record(), "a run killed after its load");
-    m_dlg.b_load = m_dlg.b_check = m_dlg.b_update = 1;
-    m_dlg.m_bNoChanges = true;
-    BeginPipeline();
-    m_dlg.JobLoadFiles();
-    EXPECT_TRUE(m_dlg.m_bJobOk);
+    m_stand.b_load = m_stand.b_check = m_stand.b_update = 1;
+    m_stand.m_bNoChanges = true;
+    BeginPipelineAfterDump();
+    m_stand.JobLoadFiles();
+    EXPECT_TRUE(m_stand.m_last.Worked());
     EXPECT_EQ(EndPipeline(), "Изменение конфигурации не требуется, но загруженная ранее конфигурация еще не "
                              "перенесена в базу данных:\r\n" +
-                                 Record() + "\r\nЗагрузка не нужна, программа продолжает работу.\r\n");
+                                 platform::SystemPathForm(Record()) + "\r\nЗагрузка не нужна, программа продолжает работу.\r\n");
     // Nothing to load: the configuration is what the dump showed. The check and the update follow.
     EXPECT_EQ(Calls(), "");
-    EXPECT_EQ(m_dlg.b_load + m_dlg.b_check + m_dlg.b_update, 3);
+    EXPECT_EQ(m_stand.b_load + m_stand.b_check + m_stand.b_update, 3);
     EXPECT_TRUE(Exists(Record()));
 
     // Without the record the early stop is taken as before.
-    platform::DeleteFile(Record());
-    BeginPipeline();
-    m_dlg.JobLoadFiles();
+    ASSERT_TRUE(platform::DeleteFile(Record()));
+    BeginPipelineAfterDump();
+    m_stand.JobLoadFiles();
     EXPECT_EQ(EndPipeline(), "Изменение конфигурации не требуется, программа остановлена.\r\n");
-    EXPECT_EQ(m_dlg.b_load + m_dlg.b_check + m_dlg.b_update, 0);
+    EXPECT_EQ(m_stand.b_load + m_stand.b_check + m_stand.b_update, 0);
 }
 
 // The configuration rollback gives the configuration back: nothing waits any more. The file copy
@@ -251,40 +324,40 @@ TEST_F(RunStateTest, ARollbackTakesTheRecordAlongWithTheLoad)
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
-        platform::DeleteFile(Record());
-        platform::DeleteFile(Copy());
-        m_dlg.m_strInfobaseCopy.clear();
+        ASSERT_TRUE(testsupport::RemoveIfThere(Record()));
+        ASSERT_TRUE(testsupport::RemoveIfThere(Copy()));
+        m_stand.m_strInfobaseCopy.clear();
         if (c.bRecordWhenCopied)
             WriteBytes(Record(), "an earlier load");
         std::string strError;
-        ASSERT_TRUE(m_dlg.InfobaseBackup(true, strError));
+        ASSERT_TRUE(m_stand.InfobaseBackup(true, strError));
         WriteBytes(Record(), "this run's load");
         Answer("RollbackCfg", c.bDesignerRollbackWorks ? "Возврат к конфигурации БД успешно завершен\r\n" : "Ошибка\r\n");
         BeginPipeline();
-        m_dlg.RollbackConfig();
-        EXPECT_TRUE(m_dlg.m_bJobOk);
+        m_stand.RollbackConfig();
+        EXPECT_TRUE(m_stand.m_last.Worked());
         EndPipeline();
         EXPECT_EQ(Exists(Record()), c.bRecordAfter);
     }
 
     // A copy of the time a load waited, put back after the update had removed the record: the
     // record comes back with it.
-    platform::DeleteFile(Record());
+    ASSERT_TRUE(testsupport::RemoveIfThere(Record()));
     std::string strError;
-    EXPECT_TRUE(m_dlg.InfobaseBackup(false, strError));
+    EXPECT_TRUE(m_stand.InfobaseBackup(false, strError));
     EXPECT_TRUE(Exists(Record()));
 
     // A rollback that fails leaves the record: the next run must not take the load for done.
-    m_dlg.m_strInfobaseCopy.clear();
+    m_stand.m_strInfobaseCopy.clear();
     BeginPipeline();
-    m_dlg.RollbackConfig();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    m_stand.RollbackConfig();
+    EXPECT_FALSE(m_stand.m_last.Worked());
     EndPipeline();
     EXPECT_TRUE(Exists(Record()));
 
     // The test of the Designer's rollback, when it works, gives the configuration back too.
     Answer("RollbackCfg", "Возврат к конфигурации БД успешно завершен\r\n");
-    m_dlg.TestRollbackCfg();
+    m_stand.TestRollbackCfg();
     EXPECT_FALSE(Exists(Record()));
 }
 
@@ -334,8 +407,8 @@ TEST_F(RunStateTest, ARunLockKeepsOutEveryOtherRunOnTheSameInfobaseOrDumpFolder)
     ASSERT_TRUE(first.Acquire(Context(), strMessage)) << Utf8(strMessage);
 
     // The other run: another start folder, the same folders under other spellings.
-    CMyZarnellDlg other;
-    other.m_strStartDir = m_dlg.m_strStartDir;
+    CJobStand other{m_ui};
+    other.m_strStartDir = m_stand.m_strStartDir;
     const struct {
         const char* pszName;
         std::string strInfobase;
@@ -344,12 +417,12 @@ TEST_F(RunStateTest, ARunLockKeepsOutEveryOtherRunOnTheSameInfobaseOrDumpFolder)
     } aCases[] = {
         {"the same infobase", Start("base\\..\\base\\1Cv8.1CD"), Start("other-dump"),
          "Информационная база (параметр c_path_1cd) используется другим запуском программы:\n" +
-             Start("base\\..\\base\\1Cv8.1CD") + "\n"},
+             platform::SystemPathForm(Start("base\\..\\base\\1Cv8.1CD")) + "\n"},
         {"the same dump folder", Start("other-base\\1Cv8.1CD"), Start("dump\\"),
-         "Каталог выгрузки (параметр c_path_mod) используется другим запуском программы:\n" + Start("dump\\") + "\n"},
+         "Каталог выгрузки (параметр c_path_mod) используется другим запуском программы:\n" + platform::SystemPathForm(Start("dump\\")) + "\n"},
         {"the first run's dump folder as its infobase folder", Start("dump\\1Cv8.1CD"), Start("other-dump"),
          "Информационная база (параметр c_path_1cd) используется другим запуском программы:\n" +
-             Start("dump\\1Cv8.1CD") + "\n"},
+             platform::SystemPathForm(Start("dump\\1Cv8.1CD")) + "\n"},
     };
     ASSERT_TRUE(platform::CreateDirectory(Start("other-dump")));
     ASSERT_TRUE(platform::CreateDirectory(Start("other-base")));
@@ -378,13 +451,13 @@ TEST_F(RunStateTest, ARunLockKeepsOutEveryOtherRunOnTheSameInfobaseOrDumpFolder)
 // lock, not a second that the first would keep out.
 TEST_F(RunStateTest, ADumpFolderThatIsTheInfobaseFolderNeedsOneLock)
 {
-    m_dlg.c_path_mod = Start("base");
+    m_stand.c_path_mod = Start("base");
     designer::CRunLock lock;
     std::string strMessage;
     platform::faults::Reset();
     EXPECT_TRUE(lock.Acquire(Context(), strMessage)) << Utf8(strMessage);
     EXPECT_EQ(platform::faults::CallCount(platform::Operation::Lock), 1);
-    m_dlg.c_path_mod = Start("dump");
+    m_stand.c_path_mod = Start("dump");
     EXPECT_TRUE(lock.Acquire(Context(), strMessage)) << "a second Acquire of one object lets go of the first";
     EXPECT_EQ(platform::faults::CallCount(platform::Operation::Lock), 3);
 }
@@ -407,6 +480,52 @@ TEST_F(RunStateTest, ALockFileThatCannotBeMadeIsNamedAndNothingIsHeld)
     }
 }
 
+// The locks live in Zarnell's own folder: where that is refused (a file under its name, a link, a
+// folder others may enter, or a failure of the system), no lock is had and the message names the
+// lock file that could not be made there.
+TEST_F(RunStateTest, ALockInAStateFolderThatIsRefusedIsNamedAndNothingIsHeld)
+{
+    WriteBytes(Start("state-file"), "someone's file");
+#ifndef _WIN32
+    ASSERT_TRUE(platform::CreateDirectory(Start("elsewhere")));
+    ASSERT_EQ(chmod(platform::NativePath(Start("elsewhere")).c_str(), 0700), 0);
+    ASSERT_EQ(symlink(platform::NativePath(Start("elsewhere")).c_str(), platform::NativePath(Start("state-link")).c_str()), 0);
+    ASSERT_TRUE(platform::CreateDirectory(Start("state-open")));
+    ASSERT_EQ(chmod(platform::NativePath(Start("state-open")).c_str(), 0755), 0);
+#endif
+    const struct {
+        const char* pszFolder;
+        bool bSeam;
+    } aCases[] = {
+        {"state-file", false},
+#ifndef _WIN32
+        {"state-link", false},
+        {"state-open", false},
+#endif
+        {"state-new", true},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszFolder);
+        const testsupport::CScopedVariable state("ZARNELL_STATE_DIR", platform::SystemPathForm(Start(c.pszFolder)));
+        if (c.bSeam)
+            platform::faults::FailNthCall(platform::Operation::StateFolder, 1);
+        designer::CRunLock lock;
+        std::string strMessage;
+        EXPECT_FALSE(lock.Acquire(Context(), strMessage));
+        platform::faults::Reset();
+        const std::string strShown = platform::SystemPathForm(strMessage);
+        EXPECT_EQ(strShown.rfind(platform::SystemPathForm("Ошибка создания файла блокировки запуска:\n" +
+                                                          Start(c.pszFolder) + "\\zarnell-"),
+                                 0),
+                  0u)
+            << Utf8(strMessage);
+    }
+#ifndef _WIN32
+    EXPECT_TRUE(platform::FindFiles(Start("elsewhere\\*")).empty()) << "nothing made through the link";
+#endif
+    EXPECT_EQ(ReadBytes(Start("state-file")), "someone's file");
+}
+
 // An operation started by its button while a run works on the same folders starts nothing and
 // says why; in a pipeline, which holds the lock itself, the operations take none.
 TEST_F(RunStateTest, AButtonWhileAnotherRunHoldsTheFoldersStartsNothing)
@@ -415,22 +534,22 @@ TEST_F(RunStateTest, AButtonWhileAnotherRunHoldsTheFoldersStartsNothing)
     std::string strMessage;
     ASSERT_TRUE(run.Acquire(Context(), strMessage));
     const std::string strInUse =
-        "Информационная база (параметр c_path_1cd) используется другим запуском программы:\n" + m_dlg.c_path_1cd + "\n";
+        "Информационная база (параметр c_path_1cd) используется другим запуском программы:\n" + platform::SystemPathForm(m_stand.c_path_1cd) + "\n";
     const struct {
         const char* pszName;
         JobFunction operation;
     } aButtons[] = {
-        {"job 0", &CMyZarnellDlg::JobLoadCf},          {"job 1", &CMyZarnellDlg::JobDump},
-        {"job 3", &CMyZarnellDlg::JobLoadFiles},       {"job 4", &CMyZarnellDlg::JobCheckModules},
-        {"job 5", &CMyZarnellDlg::JobUpdateDbCfg},     {"rollback", &CMyZarnellDlg::RollbackConfig},
-        {"rollback test", &CMyZarnellDlg::TestRollbackCfg}, {"copy", &CMyZarnellDlg::CopyInfobase},
-        {"restore", &CMyZarnellDlg::RestoreInfobaseCopy},
+        {"job 0", &CJobStand::JobLoadCf},          {"job 1", &CJobStand::JobDump},
+        {"job 3", &CJobStand::JobLoadFiles},       {"job 4", &CJobStand::JobCheckModules},
+        {"job 5", &CJobStand::JobUpdateDbCfg},     {"rollback", &CJobStand::RollbackConfig},
+        {"rollback test", &CJobStand::TestRollbackCfg}, {"copy", &CJobStand::CopyInfobase},
+        {"restore", &CJobStand::RestoreInfobaseCopy},
     };
     WriteBytes(Start("dump\\Модуль.txt"), "dumped");
     for (const auto& button : aButtons) {
         SCOPED_TRACE(button.pszName);
         m_ui.m_aBoxes.clear();
-        (m_dlg.*button.operation)();
+        (m_stand.*button.operation)();
         ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
         EXPECT_EQ(m_ui.m_aBoxes[0].strText, strInUse) << Utf8(m_ui.m_aBoxes[0].strText);
         EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
@@ -442,8 +561,8 @@ TEST_F(RunStateTest, AButtonWhileAnotherRunHoldsTheFoldersStartsNothing)
     // Inside a pipeline the jobs go on: the pipeline is the holder.
     Answer("CheckModules", "Ошибок не обнаружено\r\n");
     BeginPipeline();
-    m_dlg.JobCheckModules();
-    EXPECT_TRUE(m_dlg.m_bJobOk);
+    m_stand.JobCheckModules();
+    EXPECT_TRUE(m_stand.m_last.Worked());
     EndPipeline();
     EXPECT_NE(Calls().find("/CheckModules"), std::string::npos);
 }

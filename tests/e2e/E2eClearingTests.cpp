@@ -147,6 +147,31 @@ TEST_P(E2eClearingTest, ABareDesignerNameGuardsTheFolderWhereTheSearchFindsIt)
     EXPECT_EQ(FilesBelow(run.Path("bin")), before);
 }
 
+// A dump folder that holds only the user's own texts, whose names begin with no class of the
+// platform's metadata, is no dump: job 1 refuses it, the run fails and both files stay.
+TEST_P(E2eClearingTest, TheUsersOwnTextsAreNoDumpAndStay)
+{
+    CE2eRun run(GetParam(), "userstexts");
+    run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+    run.WriteProject("x.ini", run.Settings("011111", kUser, kPassword), {LogTask()});
+    fs::create_directories(run.Path("dump"));
+    const std::string strList = platform::Cp1251ToUtf8("Список дел.TXT");
+    std::ofstream(run.Path("dump/notes.txt"), std::ios::binary) << "call the bank";
+    std::ofstream(run.Path("dump/" + strList), std::ios::binary) << "1. backup";
+    const std::string strBase = run.Bytes("base/1Cv8.1CD");
+
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    EXPECT_EQ(result.nExitCode, 1) << result.strStderr;
+    const std::string strLog = run.Bytes("Zarnell.txt");
+    EXPECT_TRUE(Holds(strLog, kRefused + std::string("в нём есть посторонний элемент \"notes.txt\":\r\n") +
+                                  platform::Utf8ToCp1251(run.ProgramPath("dump")) + "\r\n"))
+        << platform::Cp1251ToUtf8(strLog);
+    EXPECT_FALSE(Holds(strLog, "\r\n2) "));
+    const std::map<std::string, std::string> expected{{"notes.txt", "call the bank"}, {strList, "1. backup"}};
+    EXPECT_EQ(FilesBelow(run.Path("dump")), expected);
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD"), strBase);
+}
+
 // What a run leaves in the dump folder (load copies) and what a run cut short leaves (transient
 // texts, temporary files of a replacement) is the next run's to clear: it runs as usual.
 TEST_P(E2eClearingTest, AnEarlierRunsLeftoversAreClearedByTheNextRun)

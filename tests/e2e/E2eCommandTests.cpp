@@ -1,10 +1,12 @@
-// The Linux command answers --help and --version as commands of that system do, and the Windows
-// build carries the same version in its version resource.
+// The Linux command answers --help and --version as commands of that system do, reads an absolute
+// project path as a name, and the Windows build carries the same version in its version resource.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/Codepage.h"
 #include "tests/e2e/E2eRun.h"
@@ -51,6 +53,43 @@ TEST_F(E2eCommandTest, VersionPrintsOneLine)
     EXPECT_EQ(result.strStdout, "zarnell " ZARNELL_PROJECT_VERSION "\n");
     EXPECT_EQ(result.strStderr, "");
     EXPECT_TRUE(FolderEmpty());
+}
+
+// A cron line names its project by an absolute path: on Linux an argument that begins with "/" and
+// is no switch Zarnell knows is that name, before "/p" or "-p" or after it. The project in a folder of
+// its own runs from another start folder, and jobs 1 to 5 put the block into the database
+// configuration.
+TEST(E2eLinuxCommand, AnAbsoluteProjectPathIsTheProject)
+{
+    const char kCode[] = "\tЗаписьЖурналаРегистрации(\"Заказ\");";
+    const std::vector<std::vector<std::string>> aStarts{{"/p", "<project>"}, {"-p", "<project>"}, {"<project>", "/p"}};
+    for (std::size_t nStart = 0; nStart < aStarts.size(); ++nStart) {
+        SCOPED_TRACE(nStart);
+        CE2eRun run(Flavour::Native, "abspath" + std::to_string(nStart));
+        run.MakeInfobase({{kModule, kModuleText}}, kUser, kPassword);
+        fs::create_directories(run.Path("proj"));
+        fs::create_directories(run.Path("start"));
+        run.WriteProject("proj/trade.ini", run.Settings("011111", kUser, kPassword),
+                         {{std::string(kModule) + ".txt", "Процедура ПриЗаписи(Отказ)", kCode, "", true}});
+        const std::string strProject = run.Path("proj/trade.ini");
+        ASSERT_EQ(strProject[0], '/');
+        std::vector<std::string> aCommand{ZARNELL_NATIVE_EXE};
+        for (const std::string& strArg : aStarts[nStart])
+            aCommand.push_back(strArg == "<project>" ? strProject : strArg);
+
+        const ProcessResult result = e2e::Run(aCommand, run.Path("start"), 120);
+        ASSERT_FALSE(result.bTimedOut);
+        EXPECT_EQ(result.nExitCode, 0) << result.strStderr;
+        EXPECT_EQ(result.strStderr, "");
+        const std::string strLog = run.Bytes("start/Zarnell.txt");
+        EXPECT_NE(strLog.find("Программа завершилась с кодом 0 (успех)"), std::string::npos)
+            << platform::Cp1251ToUtf8(strLog);
+        EXPECT_NE(strLog.find("5) "), std::string::npos) << platform::Cp1251ToUtf8(strLog);
+        std::string strBlock = kCode;
+        EXPECT_NE(run.ModuleText(kModule, true).find(strBlock), std::string::npos)
+            << platform::Cp1251ToUtf8(run.ModuleText(kModule, true));
+        EXPECT_FALSE(run.Exists("proj/Zarnell.txt"));
+    }
 }
 
 // A version resource keeps its strings as UTF-16 with the key, NUL-padded, before the value.

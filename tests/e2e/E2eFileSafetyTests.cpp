@@ -75,6 +75,53 @@ TEST_P(E2eFileSafetyTest, FailedJobTwoGivesBackTheModuleAsDumpedAndNoLoadCopy)
     EXPECT_TRUE(LeftoversOf(run.Path("dump")).empty());
 }
 
+// Job 2 gives a patched module its own mode back exactly (the Linux build keeps mode bits; Wine
+// maps them by its own rules), and a module its owner may not write, read-only under Wine, fails
+// its task with the message for a file that cannot be written: module, backup and load copy stay.
+TEST_P(E2eFileSafetyTest, JobTwoKeepsAModulesModeAndLeavesAWriteProtectedOneAlone)
+{
+    const struct {
+        mode_t nMode;
+        bool bPatched;
+    } aCases[] = {{0600, true}, {0640, true}, {0644, true}, {0444, false}, {0400, false}};
+    for (const auto& c : aCases) {
+        if (Wine() && c.bPatched)
+            continue;
+        SCOPED_TRACE(c.nMode);
+        CE2eRun run(GetParam(), "mode" + std::to_string(c.nMode));
+        Dump(run);
+        const std::string strDumped = run.Bytes(ModuleFile());
+        ASSERT_EQ(chmod(run.Path(ModuleFile()).c_str(), c.nMode), 0);
+        const std::string strFile = std::string(kModule) + ".txt";
+        run.WriteProject("x.ini", run.Settings("001000", kUser, kPassword),
+                         {Task(strFile, "Процедура ПриЗаписи(Отказ)", "\tСообщить(\"Первый\");")});
+        const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+        ASSERT_FALSE(result.bTimedOut);
+        const std::string strLog = run.Bytes("Zarnell.txt");
+        struct stat status {};
+        ASSERT_EQ(stat(run.Path(ModuleFile()).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.nMode);
+        const std::string strLoad = "dump/" + platform::Cp1251ToUtf8(platform::UpperCase1251(kModule)) + ".LOAD";
+        if (c.bPatched) {
+            EXPECT_EQ(result.nExitCode, 0) << platform::Cp1251ToUtf8(strLog);
+            EXPECT_NE(run.Bytes(ModuleFile()), strDumped);
+            EXPECT_EQ(run.Bytes(ModuleFile() + "0"), strDumped);
+            struct stat load {};
+            ASSERT_EQ(stat(run.Path(strLoad).c_str(), &load), 0);
+            EXPECT_EQ(load.st_mode & 07777, c.nMode);
+        } else {
+            chmod(run.Path(ModuleFile()).c_str(), 0644);
+            EXPECT_EQ(result.nExitCode, 1) << platform::Cp1251ToUtf8(strLog);
+            EXPECT_NE(strLog.find("Ошибка создания файла\r\n" + strFile + "\r\n"), std::string::npos)
+                << platform::Cp1251ToUtf8(strLog);
+            EXPECT_EQ(run.Bytes(ModuleFile()), strDumped);
+            EXPECT_FALSE(run.Exists(ModuleFile() + "0"));
+            EXPECT_FALSE(run.Exists(ModuleFile() + "1"));
+            EXPECT_FALSE(run.Exists(strLoad));
+        }
+    }
+}
+
 // Task files that are no module of the dump folder: each is refused with the open-error message, the
 // job goes on to the next, and the program ends by itself.
 TEST_P(E2eFileSafetyTest, TaskFilesThatAreNoModuleInsideTheDumpFolderAreRefused)
@@ -107,7 +154,7 @@ TEST_P(E2eFileSafetyTest, TaskFilesThatAreNoModuleInsideTheDumpFolderAreRefused)
 }
 
 // Links planted under the names of the program's own files (a module's new text, its load copy, the
-// run log, the infobase copy), each to a file outside: the run succeeds, each name becomes a file of
+// run log, the infobase copy, the record of the load), each to a file outside: the run succeeds, each name becomes a file of
 // the program's, and every file outside keeps its bytes.
 TEST_P(E2eFileSafetyTest, LinksUnderTheProgramsOwnNamesAreReplacedAndNeverFollowed)
 {
@@ -120,6 +167,7 @@ TEST_P(E2eFileSafetyTest, LinksUnderTheProgramsOwnNamesAreReplacedAndNeverFollow
         {"dump/" + strLoadCopy, "outside/load-copy"},
         {"Zarnell.txt", "outside/log"},
         {"base/1Cv8.1CD0", "outside/infobase-copy"},
+        {"base/1Cv8.1CD.zarnell-pending", "outside/pending-record"},
     };
     for (const auto& planted : aPlanted) {
         std::ofstream(run.Path(planted.second), std::ios::binary) << "the bytes of " << planted.second << "\r\n";
@@ -139,6 +187,9 @@ TEST_P(E2eFileSafetyTest, LinksUnderTheProgramsOwnNamesAreReplacedAndNeverFollow
     EXPECT_FALSE(fs::is_symlink(run.Path("Zarnell.txt")));
     EXPECT_NE(strLog.find("Программа завершилась с кодом 0"), std::string::npos) << platform::Cp1251ToUtf8(strLog);
     EXPECT_FALSE(fs::is_symlink(run.Path("base/1Cv8.1CD0")));
+    // The load without its update leaves its record, a file of its own.
+    EXPECT_FALSE(fs::is_symlink(run.Path("base/1Cv8.1CD.zarnell-pending")));
+    EXPECT_EQ(run.Bytes("base/1Cv8.1CD.zarnell-pending").rfind("Конфигурация загружена", 0), 0u);
     EXPECT_EQ(run.Bytes("base/1Cv8.1CD0"), strInfobase) << "the copy is not the infobase as it was before the load";
     EXPECT_NE(run.ModuleText(kModule, false).find("Сообщить(\"Вставка\");"), std::string::npos);
 }

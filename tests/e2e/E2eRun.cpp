@@ -107,6 +107,7 @@ CE2eRun::CE2eRun(Flavour flavour, const std::string& strName) : m_flavour(flavou
     testsupport::KeepSystemTemporaryFolderInBuild();
     m_strDir = (fs::path(E2E_RUNS_DIR) / ("run-" + strName + "-" + FlavourName(flavour) + "-" + std::to_string(nStamp))).string();
     fs::create_directories(m_strDir);
+    m_pState = std::make_unique<CScopedVariable>("ZARNELL_STATE_DIR", ProgramPath("state"));
 }
 
 CE2eRun::~CE2eRun()
@@ -171,7 +172,7 @@ void CE2eRun::WriteProject(const std::string& strName, const std::map<std::strin
                                "b_insert", "b_load", "b_check", "b_update", "b_loadcf"})
         strFile += std::string(pszKey) + "=" + value(pszKey) + "\r\n";
     // Optional settings only when given, as a user's file would hold them.
-    for (const char* pszKey : {"n_timeout", "c_report", "c_uc", "b_terminate"}) {
+    for (const char* pszKey : {"n_timeout", "c_report", "c_uc", "b_terminate", "c_pasw_env", "c_extension"}) {
         if (values.count(pszKey) != 0)
             strFile += std::string(pszKey) + "=" + value(pszKey) + "\r\n";
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,14 @@ public:
     bool Exists(const std::string& strName) const;
     std::vector<std::string> Entries() const;
 
+    // Zarnell's state folder of the run's programs (ZARNELL_STATE_DIR, as this run sets it), a
+    // Linux path: runs of one test share it, runs of two tests never do.
+    std::string StateDir() const { return Path("state"); }
+
 private:
     Flavour m_flavour;
     std::string m_strDir;
+    std::unique_ptr<CScopedVariable> m_pState;
 };
 
 }  // namespace e2e

@@ -134,7 +134,7 @@ TEST_P(E2eTest, SecondRunInTheSameFolderFailsAtOnceAndLeavesTheFirstRunsLog)
     run.WriteProject("x.ini", run.Settings("010000", kUser, kPassword), {});
     std::filesystem::create_directories(run.Path("dump"));
     for (int n = 0; n < 8000; ++n)
-        std::ofstream(run.Path("dump/m" + std::to_string(n) + ".txt"), std::ios::binary) << "x";
+        std::ofstream(run.Path("dump/Document.M" + std::to_string(n) + ".Module.txt"), std::ios::binary) << "x";
 
     CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -171,7 +171,7 @@ TEST_P(E2eTest, SecondRunInTheSameFolderFailsAtOnceAndLeavesTheFirstRunsLog)
         "\r\nПрограмма завершилась с кодом 0 \\(успех\\) --- \\d\\d:\\d\\d:\\d\\d ---\r\n");
     const std::string strLog = run.Bytes("Zarnell.txt");
     EXPECT_TRUE(std::regex_match(strLog, layout)) << platform::Cp1251ToUtf8(strLog);
-    EXPECT_FALSE(run.Exists("dump/m0.txt"));
+    EXPECT_FALSE(run.Exists("dump/Document.M0.Module.txt"));
 }
 
 TEST_P(E2eTest, NewProjectIsCreatedWithItsMessageAndARunWithoutJobsFails)
@@ -597,7 +597,7 @@ TEST_P(E2eTest, ASecondRunOnTheSameInfobaseFromAnotherFolderFailsAtOnce)
     run.WriteProject("b/x.ini", other, {LogTask()});
     std::filesystem::create_directories(run.Path("dump"));
     for (int n = 0; n < 8000; ++n)
-        std::ofstream(run.Path("dump/m" + std::to_string(n) + ".txt"), std::ios::binary) << "x";
+        std::ofstream(run.Path("dump/Document.M" + std::to_string(n) + ".Module.txt"), std::ios::binary) << "x";
 
     CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Path("a"));
     ASSERT_TRUE(WaitFor([&] { return Holds(run.Bytes("a/Zarnell.txt"), "1) "); }, 60)) << "the first run never began";
@@ -669,7 +669,8 @@ TEST_P(E2eTest, ProjectWithCrOnlyLineEndsRunsWithItsSettingsAndTasks)
     }
     std::ofstream(run.Path("x.ini"), std::ios::binary) << strCrOnly;
 
-    const ProcessResult result = run.RunZarnell({"/p", "x.ini"});
+    // Without the progress echo, standard output would show any line the reader rejected.
+    const ProcessResult result = run.RunZarnell({"/p", "x.ini", "--quiet"});
     ASSERT_FALSE(result.bTimedOut);
     EXPECT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
     EXPECT_EQ(result.strStdout, "");

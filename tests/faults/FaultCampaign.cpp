@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -61,7 +62,8 @@ std::string SummaryLine(const Tally& tally)
            ", failures read as success: " + std::to_string(tally.nFalseSuccess);
 }
 
-Tally RunCampaign(const std::string& strName, const RunFactory& makeRun, bool bInTotals)
+Tally RunCampaign(const std::string& strName, const RunFactory& makeRun, bool bInTotals,
+                  const std::vector<platform::Operation>& leftOut)
 {
     std::array<int, kOperations> aCalls{};
     {
@@ -83,6 +85,11 @@ Tally RunCampaign(const std::string& strName, const RunFactory& makeRun, bool bI
     std::string strCounts;
     for (std::size_t i = 0; i < kOperations; ++i) {
         const Operation op = OperationAt(i);
+        if (std::find(leftOut.begin(), leftOut.end(), op) != leftOut.end()) {
+            if (aCalls[i] > 0)
+                strCounts += std::string(strCounts.empty() ? "" : " ") + platform::OperationName(op) + " left out";
+            continue;
+        }
         if (aCalls[i] > 0)
             strCounts += std::string(strCounts.empty() ? "" : " ") + platform::OperationName(op) + "x" +
                          std::to_string(aCalls[i]);

@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/Faults.h"
 
 namespace faulttest {
 
@@ -46,7 +49,13 @@ struct Tally {
 // never fired) is a test failure naming the call. Prints the campaign's line and, with bInTotals,
 // adds its tally to the totals, which are printed when the program ends (the campaign's own tests
 // of a broken operation stay out of them).
-Tally RunCampaign(const std::string& strName, const RunFactory& makeRun, bool bInTotals = true);
+//
+// leftOut: operations the campaign does not fail. The steps that tie a started Designer to the run
+// (Contain) are partly taken in the forked keeper, whose calls count in the child and never reach
+// the count of the run without a fault: in a run that starts more than one Designer their numbers
+// do not line up with that count. Their own tests step through each of them in one start.
+Tally RunCampaign(const std::string& strName, const RunFactory& makeRun, bool bInTotals = true,
+                  const std::vector<platform::Operation>& leftOut = {});
 
 // "injection points tried: N, survived: N, data lost: N, failures read as success: N".
 std::string SummaryLine(const Tally& tally);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/Faults.h"
 #include "platform/Platform.h"
 #include "tests/faults/FaultFixture.h"
 
@@ -27,7 +26,8 @@ public:
         if (!m_bCareful) {
             platform::FilePtr file = platform::OpenFile(Start("f.txt"), "wb");
             if (file)
-                platform::WriteChunk(std::string(kNew), file.get());
+                // The careless writer drops a failed write: that is the fault the campaign must find.
+                static_cast<void>(platform::WriteChunk(std::string(kNew), file.get()));
             m_bResult = true;
             return;
         }
@@ -56,8 +56,8 @@ TEST_F(FaultCampaignTest, PassesAnOperationThatKeepsItsPromises)
 {
     const Tally tally = RunCampaign("self test, careful replace", [] { return std::make_unique<CReplaceRun>(true); },
                                     false);
-    EXPECT_EQ(tally.nTried, 5) << "create, write, close, sync and rename each fail once";
-    EXPECT_EQ(tally.nSurvived, 5);
+    EXPECT_EQ(tally.nTried, 6) << "create, write, close, sync, rename and the folder's sync each fail once";
+    EXPECT_EQ(tally.nSurvived, 6);
 }
 
 TEST_F(FaultCampaignTest, FailsAnOperationThatLosesDataAndSaysYes)

@@ -71,8 +71,21 @@ CDialogRun::CDialogRun(bool bPipeline, const std::string& strExtraProject) : m_b
     m_dlg.LoadTaskList();
     if (bPipeline) {
         EXPECT_TRUE(m_dlg.m_runLog.Open(Start("Zarnell.txt")));
-        m_dlg.m_bJobOk = true;
     }
+}
+
+JobContext CDialogRun::Context()
+{
+    JobContext ctx = m_dlg.Context();
+    ctx.channel = m_bPipeline ? ReportChannel::RunLog : ReportChannel::MessageBox;
+    return ctx;
+}
+
+JobOutcome CDialogRun::JobInsert()
+{
+    std::vector<int> aRows;
+    const std::vector<project::InsertTaskData> tasks = m_dlg.TickedTasks(aRows);
+    return patch::JobInsert(Context(), tasks, m_dlg.StatusShower(aRows)).job;
 }
 
 std::string CDialogRun::LogText()
@@ -98,7 +111,8 @@ void CDialogRun::ProjectPromise(Outcome& outcome) const
     const bool bSaved = store.Save();
     Promise(bSaved && strBytes == Bytes(Start("expected.ini")),
             "the project file is neither what it was nor what the store holds", outcome.strBroken);
-    platform::DeleteFile(Start("expected.ini"));
+    // Tidying: the next check writes it anew.
+    static_cast<void>(platform::DeleteFile(Start("expected.ini")));
 }
 
 }  // namespace faulttest

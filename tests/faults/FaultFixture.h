@@ -50,8 +50,9 @@ private:
 
 // The main dialog object without a window, started in the start directory from a project file
 // "Zarnell.ini" there whose dump folder is the run's and whose infobase is "base\1Cv8.1CD" of the
-// start directory. In a pipeline (bPipeline) the run log "Zarnell.txt" is open and m_bJobOk set,
-// as RunAll has them; otherwise the operation runs as from its button.
+// start directory. In a pipeline (bPipeline) the run log "Zarnell.txt" is open and the operations
+// get the run log as their channel, as RunAll has them; otherwise the operation runs as from its
+// button.
 class CDialogRun : public CFolderRun {
 protected:
     explicit CDialogRun(bool bPipeline, const std::string& strExtraProject = std::string());
@@ -61,9 +62,15 @@ protected:
     // The project file is whole: as it was before the run, or exactly what the store holds now.
     void ProjectPromise(Outcome& outcome) const;
     std::string Infobase() const { return Start("base\\1Cv8.1CD"); }
+    // The dialog's context, with the channel of the run (the run log in a pipeline).
+    JobContext Context();
+    // Job 2 on the ticked tasks, as the run starts it.
+    JobOutcome JobInsert();
 
     const bool m_bPipeline;
     CMyZarnellDlg m_dlg;
+    // What the operation of the run returned.
+    JobOutcome m_last;
     std::string m_strProjectBefore;
 
 private:

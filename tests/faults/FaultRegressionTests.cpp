@@ -108,7 +108,14 @@ protected:
         m_dlg.c_path_mod = m_start.File("dump");
         m_dlg.m_strInfobaseCopy = m_start.File("base\\1Cv8.1CD0");
         ASSERT_TRUE(m_dlg.m_runLog.Open(m_start.File("Zarnell.txt")));
-        m_dlg.m_bJobOk = true;
+    }
+
+    // The dialog's context as the pipeline hands it on: the run log is the channel.
+    JobContext PipelineContext()
+    {
+        JobContext ctx = m_dlg.Context();
+        ctx.channel = ReportChannel::RunLog;
+        return ctx;
     }
 
     std::string Log()
@@ -124,7 +131,7 @@ TEST_F(OldResultFile, RollbackThatCannotRemoveItFallsBackToTheInfobaseCopy)
 {
     WriteBytes("RollbackCfg.txt", "Возврат к конфигурации БД успешно завершен\r\n");
     platform::faults::FailNthCall(Operation::Delete, 1);
-    m_dlg.RollbackConfig();
+    const JobOutcome outcome = designer::RollbackConfig(PipelineContext());
     platform::faults::Reset();
     const std::string strLog = Log();
     EXPECT_EQ(strLog.find("Восстановление (Rollback) выполнено успешно."), std::string::npos) << Utf8(strLog);
@@ -132,16 +139,16 @@ TEST_F(OldResultFile, RollbackThatCannotRemoveItFallsBackToTheInfobaseCopy)
         << Utf8(strLog);
     EXPECT_NE(strLog.find("Откат базы данных (1cd) выполнен успешно."), std::string::npos) << Utf8(strLog);
     EXPECT_EQ(ReadBytes(m_start.File("base\\1Cv8.1CD")), "infobase as it was");
-    EXPECT_TRUE(m_dlg.m_bJobOk);
+    EXPECT_TRUE(outcome.Worked());
 }
 
 TEST_F(OldResultFile, JobThatCannotRemoveItFails)
 {
     WriteBytes("CheckModules.txt", "Синтаксических ошибок не обнаружено!\r\n");
     platform::faults::FailNthCall(Operation::Delete, 1);
-    m_dlg.JobCheckModules();
+    const JobOutcome outcome = designer::JobCheckModules(PipelineContext());
     platform::faults::Reset();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_TRUE(outcome.IsFailed());
     EXPECT_EQ(Utf8(Log()), Utf8("Задание не выполнено:\r\nОшибка выполнения команды:\r\n" + m_dlg.m_strCmdLine));
 }
 

@@ -73,19 +73,19 @@ public:
         switch (m_test.action) {
         case Action::Make:
         case Action::MakeOverOldCopy:
-            m_bResult = m_dlg.InfobaseBackup(true, m_strError);
+            m_bResult = designer::MakeInfobaseCopy(Context(), m_strError);
             break;
         case Action::Restore:
-            m_bResult = m_dlg.InfobaseBackup(false, m_strError);
+            m_bResult = designer::RestoreInfobaseFromCopy(Context(), m_strError);
             break;
         case Action::CopyButton:
-            m_dlg.CopyInfobase();
+            m_last = designer::CopyInfobase(Context());
             break;
         case Action::RestoreButton:
-            m_dlg.RestoreInfobaseCopy();
+            m_last = designer::RestoreInfobaseCopy(Context());
             break;
         case Action::RollbackConfig:
-            m_dlg.RollbackConfig();
+            m_last = designer::RollbackConfig(Context());
             break;
         }
     }
@@ -113,22 +113,22 @@ public:
         case Action::Restore:
             outcome.bReportedSuccess = m_bResult;
             if (!m_bResult && m_test.bPipeline)
-                Promise(m_strError.empty() && LogText().find("Ошибка") != std::string::npos,
-                        "the failure is not in the run log", outcome.strBroken);
+                Promise(!m_strError.empty() && LogText().find(m_strError) != std::string::npos,
+                        "the failure is not in the run log as the caller has it", outcome.strBroken);
             if (!m_bResult && !m_test.bPipeline)
                 Promise(!m_strError.empty(), "the failure has no message", outcome.strBroken);
-            outcome.strSeen = testsupport::Utf8(m_strError + (m_test.bPipeline ? LogText() : std::string()));
+            outcome.strSeen = testsupport::Utf8(m_test.bPipeline ? LogText() : m_strError);
             break;
         case Action::CopyButton:
             outcome.bReportedSuccess =
-                LastBoxIs("Создана резервная копия базы данных:\n" + m_strCopy, MsgIconInformation);
+                LastBoxIs("Создана резервная копия базы данных:\n" + platform::SystemPathForm(m_strCopy), MsgIconInformation);
             break;
         case Action::RestoreButton:
             outcome.bReportedSuccess = LastBoxIs("Откат базы данных (1cd) выполнен успешно.", MsgIconInformation);
             break;
         case Action::RollbackConfig: {
             const std::string strLog = LogText();
-            outcome.bReportedSuccess = m_dlg.m_bJobOk || strLog.find("выполнен успешно") != std::string::npos ||
+            outcome.bReportedSuccess = m_last.Worked() || strLog.find("выполнен успешно") != std::string::npos ||
                                        strLog.find("выполнено успешно") != std::string::npos;
             outcome.strSeen = testsupport::Utf8(strLog);
             break;

@@ -79,13 +79,24 @@ public:
         m_dlg.m_bBatch = bWholeRun;
     }
 
+    // Runs the job with the sync of the dump folder itself failing; true when there was one.
+    bool RunSyncingTheDumpFolder()
+    {
+        platform::faults::Reset();
+        platform::faults::FailCallOn(platform::Operation::SyncFolder, DumpDir());
+        Run();
+        const bool bSynced = platform::faults::Fired();
+        platform::faults::Reset();
+        return bSynced;
+    }
+
     void Run() override
     {
         m_tBefore = platform::CalendarSeconds();
         if (m_bWholeRun)
             m_dlg.RunAll();
         else
-            m_dlg.JobInsert();
+            m_last = JobInsert();
         m_tAfter = platform::CalendarSeconds();
     }
 
@@ -123,7 +134,7 @@ public:
                     "a message box in the unattended run", outcome.strBroken);
             ProjectPromise(outcome);
         } else {
-            outcome.bReportedSuccess = m_dlg.m_bJobOk || strLog.find("Задание выполнено успешно.") != std::string::npos;
+            outcome.bReportedSuccess = m_last.Worked() || strLog.find("Задание выполнено успешно.") != std::string::npos;
             Promise(m_ui.m_aBoxes.empty(), "a message box in the pipeline", outcome.strBroken);
         }
         return outcome;
@@ -354,6 +365,16 @@ TEST_F(JobInsertFaults, UnattendedRunOfTwoTasksOnOneModuleWithItsRollback)
     EXPECT_GT(tally.nTried, 0);
     EXPECT_EQ(tally.nDataLost, 0);
     EXPECT_EQ(tally.nFalseSuccess, 0);
+}
+
+// Job 2 moves its names in the dump folder and then puts that folder on disk, so that the moves
+// outlast a power loss; a folder that cannot be synced leaves every file whole and the work done.
+TEST_F(JobInsertFaults, JobTwoSyncsTheDumpFolderItsNamesMovedIn)
+{
+    CJobInsertRun run(false);
+    EXPECT_TRUE(run.RunSyncingTheDumpFolder()) << "no sync of the dump folder";
+    const Outcome outcome = run.Judge();
+    EXPECT_TRUE(outcome.bDone && outcome.bOriginalFound && outcome.strBroken.empty()) << outcome.strSeen;
 }
 
 TEST_F(JobInsertFaults, JobInsertInThePipeline)

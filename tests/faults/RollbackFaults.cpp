@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/InsertDlg.h"
+#include "platform/ModuleFileNames.h"
 #include "platform/Platform.h"
 #include "tests/faults/FaultFixture.h"
 
@@ -41,7 +42,7 @@ public:
         testsupport::WriteBytes(Dump("Г.LOAD"), m_strUntouched);
     }
 
-    void Run() override { m_dlg.RollbackInsertions(); }
+    void Run() override { m_last = patch::RollbackInsertions(Context()); }
 
     Outcome Judge() override
     {
@@ -51,13 +52,13 @@ public:
             const std::string strModule = Bytes(Dump(module.pszName));
             const std::string strBackup = Bytes(Dump(std::string(module.pszName) + "0"));
             outcome.bDone = outcome.bDone && strModule == module.strOriginal && strBackup == "<missing>" &&
-                            Bytes(Dump(LoadCopyName(module.pszName))) == "<missing>";
+                            Bytes(Dump(platform::LoadCopyName(module.pszName))) == "<missing>";
             outcome.bOriginalFound = outcome.bOriginalFound &&
                                      (strModule == module.strOriginal || strBackup == module.strOriginal);
         }
         if (m_bPipeline) {
             const std::string strLog = LogText();
-            outcome.bReportedSuccess = m_dlg.m_bJobOk || strLog.find(kRolledBack) != std::string::npos;
+            outcome.bReportedSuccess = m_last.Worked() || strLog.find(kRolledBack) != std::string::npos;
             outcome.strSeen = testsupport::Utf8(strLog);
             Promise(m_ui.m_aBoxes.empty(), "a message box in the pipeline", outcome.strBroken);
         } else {

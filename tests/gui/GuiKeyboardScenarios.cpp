@@ -99,7 +99,7 @@ TEST_F(KeyboardGui, EnterInTheUserBoxOrOnARowIsOkAndStartsNoJob)
 {
     std::filesystem::create_directories(Path("_Modules"));
     const std::string strModule = "\xEF\xBB\xBFПроцедура А()\r\nКонецПроцедуры\r\n";
-    WriteBytes(Path("_Modules/Модуль1.txt"), strModule);
+    WriteBytes(Path("_Modules/ОбщийМодуль.Модуль1.Модуль.txt"), strModule);
     std::string strProject = ProjectText(WinDir() + "\\_Modules", Tasks(3));
     strProject.replace(strProject.find("C:\\1c\\bin\\1cv8.exe"), 18, DesignerStubExe());
     for (const char* pszSwitch : {"b_dump=0", "b_load=0", "b_check=0", "b_update=0"})
@@ -128,7 +128,7 @@ TEST_F(KeyboardGui, EnterInTheUserBoxOrOnARowIsOkAndStartsNoJob)
             << ReadCp1251("gui_enter.ini");
         EXPECT_FALSE(Exists(Path("stub-calls.txt"))) << ReadBytes(Path("stub-calls.txt"));
         EXPECT_FALSE(Exists(Path("_Modules/stub-calls.txt")));
-        EXPECT_EQ(strModule, ReadBytes(Path("_Modules/Модуль1.txt"))) << "the dump folder is untouched";
+        EXPECT_EQ(strModule, ReadBytes(Path("_Modules/ОбщийМодуль.Модуль1.Модуль.txt"))) << "the dump folder is untouched";
         EXPECT_FALSE(Exists(Path("Zarnell.txt"))) << "no run log: no pipeline ran";
     }
 }
@@ -141,10 +141,10 @@ TEST_F(KeyboardGui, TabWalksTheMainDialogInScreenOrder)
 
     // Row by row from the top, each row from the left; the Add, Edit, Copy, Del column beside the
     // list comes right after it. After the last control the walk starts again at the first.
-    const std::vector<int> aOrder{1001, 1000, 1003, 1002, 1005, 1004, 1035, 1019, 1006, 1007, 1008,
+    const std::vector<int> aOrder{1001, 1000, 1003, 1002, 1005, 1004, 1035, 1019, 1039, 1006, 1007, 1008,
                                   1036, 1037, 1038, 1010, 1011, 1033, 1022, 1023, 1027, 1021, 1024,
                                   1030, 1025, 1026, 1013, 1014, 1029, 1015, 1016, 1017, 1018, 1028,
-                                  1020, 1012, 1009, 1,    1034, 1031, 2,    1001};
+                                  1020, 1012, 1009, 1040, 1,    1034, 1031, 2,    1001};
     EXPECT_EQ(aOrder.front(), Focused(MainCaption())) << "the first control has the focus at the start";
     std::vector<int> aWalked{Focused(MainCaption())};
     for (std::size_t i = 1; i < aOrder.size(); ++i)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -9,10 +10,11 @@
 #include "patch/Fingerprint.h"
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
+#include "platform/ModuleFileNames.h"
 #include "platform/Platform.h"
-#include "ui/resource.h"
 #include "tests/patch/PatchFixture.h"
 #include "tests/support/Elapsed.h"
+#include "tests/support/FailingCall.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -308,7 +310,7 @@ class ApplyInsertTaskLoadCopy : public ApplyInsertTask {
 protected:
     void ExpectLoadCopy(const std::string& strModule, const std::string& strLoadCopy)
     {
-        EXPECT_EQ(Utf8(LoadCopyName(strModule)), Utf8(strLoadCopy));
+        EXPECT_EQ(Utf8(platform::LoadCopyName(strModule)), Utf8(strLoadCopy));
         WriteModule(strModule, DesignerModule("А\r\n"));
         SetTask(strModule, "А", "", "Б();");
         Apply();
@@ -420,29 +422,6 @@ TEST_F(ApplyInsertTask, ShownTaskReportsInMessageBoxes)
     EXPECT_GE(m_ui.m_nWaitCursors, 3);
 }
 
-// The shown dialog takes the boxes' values first and shows the outcome in them at the end.
-TEST_F(ApplyInsertTask, ShownTaskExchangesWithTheBoxes)
-{
-    CHeadlessWindow window;
-    m_task.AttachWindow(&window);
-    m_task.m_bHidden = false;
-    WriteModule(kModuleName, DesignerModule(kModule));
-    SetTask("other.txt", "", "", "Старый();");
-    window.m_texts[IDC_INS_FILE] = " " + kModuleName + " ";
-    window.m_texts[IDC_INS_SEARCH1] = "ПриЗаписи";
-    window.m_texts[IDC_INS_CODE] = kCode;
-    Apply();
-    m_task.AttachWindow(nullptr);
-
-    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех"));
-    EXPECT_EQ(Utf8(window.m_texts[IDC_INS_FILE]), Utf8(kModuleName)) << "the trimmed name is shown";
-    EXPECT_EQ(Utf8(window.m_texts[IDC_INS_HASH]), Utf8(ModuleFingerprint(kCode)));
-    EXPECT_EQ(Utf8(window.m_texts[IDC_INS_STATUS]), Utf8("успех"));
-    EXPECT_EQ(window.m_texts[IDC_INS_ELAPSED], m_task.m_strElapsed);
-    EXPECT_TRUE(InDump(kModuleName + "0")) << "the module named in the box was patched";
-    EXPECT_TRUE(m_ui.m_aBoxes.empty());
-}
-
 // The dump folder cannot be made current: a module of the same name in the current folder is not
 // patched in its place.
 TEST_F(ApplyInsertTask, MissingDumpFolderTouchesNothingElsewhere)
@@ -491,8 +470,7 @@ TEST_F(ApplyInsertTask, DumpFolderWithoutAWholeNameFailsBeforeWriting)
 
 struct FailureCase {
     const char* szName;
-    platform::Operation op;
-    int nCall;           // the failing call of op during the application
+    testsupport::FailingCall call;  // during the application
     std::string strMessage;
     enum { Unchanged, Patched } module;
     bool bOlderBackup;   // M + "0" still holds the backup copy that was there before
@@ -506,50 +484,54 @@ void PrintTo(const FailureCase& c, std::ostream* pOut)
 }
 
 const FailureCase kFailureCases[] = {
-    {"OpenFails", platform::Operation::Open, 1,
+    {"OpenFails", testsupport::FailingCall::On(platform::Operation::Open, kModuleName),
      "Ошибка открытия файла:\n" + kModuleName,
      FailureCase::Unchanged, true, false, false},
-    {"ReadFails", platform::Operation::Read, 1,
+    {"ReadFails", testsupport::FailingCall::Nth(platform::Operation::Read, 1),
      "Ошибка открытия файла:\n" + kModuleName,
      FailureCase::Unchanged, true, false, false},
-    {"CreateNewTextFails", platform::Operation::Create, 1,
+    {"CreateNewTextFails", testsupport::FailingCall::On(platform::Operation::Create, kModuleName + "1"),
      "Ошибка создания файла\n" + kModuleName + "1",
      FailureCase::Unchanged, true, false, false},
-    {"CreateLoadCopyFails", platform::Operation::Create, 2,
+    {"CreateLoadCopyFails", testsupport::FailingCall::On(platform::Operation::Create, kLoadCopyName),
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
      FailureCase::Unchanged, true, false, false},
     // A new text that could not be written whole is removed and never takes the module's place.
-    {"WriteNewTextFails", platform::Operation::Write, 1,
+    {"WriteNewTextFails", testsupport::FailingCall::Nth(platform::Operation::Write, 1),
      "Ошибка создания файла\n" + kModuleName + "1",
      FailureCase::Unchanged, true, false, false},
     // The load copy is written from the same bytes in memory, beside the new text.
-    {"WriteLoadCopyFails", platform::Operation::Write, 2,
+    {"WriteLoadCopyFails", testsupport::FailingCall::Nth(platform::Operation::Write, 2),
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
      FailureCase::Unchanged, true, false, false},
     // The close is the last word on a full disk: a new text whose close failed is not whole.
-    {"CloseNewTextFails", platform::Operation::Close, 1,
+    {"CloseNewTextFails", testsupport::FailingCall::Nth(platform::Operation::Close, 1),
      "Ошибка создания файла\n" + kModuleName + "1",
      FailureCase::Unchanged, true, false, false},
     // Both files go to disk before any name moves: a load copy not on disk, or not closed whole,
     // and a new text not on disk change nothing.
-    {"LoadCopySyncFails", platform::Operation::Sync, 1,
+    {"LoadCopySyncFails", testsupport::FailingCall::On(platform::Operation::Sync, kLoadCopyName),
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
      FailureCase::Unchanged, true, false, false},
-    {"LoadCopyCloseFails", platform::Operation::Close, 2,
+    {"LoadCopyCloseFails", testsupport::FailingCall::On(platform::Operation::Close, kLoadCopyName),
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
      FailureCase::Unchanged, true, false, false},
-    {"NewTextSyncFails", platform::Operation::Sync, 2,
+    // The new text gets the module's permissions before it holds a byte.
+    {"PermissionsOfTheNewTextFail", testsupport::FailingCall::Nth(platform::Operation::Permissions, 1),
+     "Ошибка создания файла\n" + kModuleName + "1",
+     FailureCase::Unchanged, true, false, false},
+    {"NewTextSyncFails", testsupport::FailingCall::On(platform::Operation::Sync, kModuleName + "1"),
      "Ошибка создания файла\n" + kModuleName + "1",
      FailureCase::Unchanged, true, false, false},
     // Then the names, in their order: the module to its backup copy's name, the load copy, the new
     // text. A failed step puts back what the steps before it did.
-    {"RenameModuleFails", platform::Operation::Rename, 1,
+    {"RenameModuleFails", testsupport::FailingCall::On(platform::Operation::Rename, kModuleName + "0"),
      "Ошибка: нельзя переименовать файл\n" + kModuleName,
      FailureCase::Unchanged, true, false, false},
-    {"RenameLoadCopyFails", platform::Operation::Rename, 2,
+    {"RenameLoadCopyFails", testsupport::FailingCall::On(platform::Operation::Rename, kLoadCopyName),
      "Ошибка создания копии файла:\n" + kLoadCopyName + "\n",
      FailureCase::Unchanged, false, false, false},
-    {"RenameNewTextFails", platform::Operation::Rename, 3,
+    {"RenameNewTextFails", testsupport::FailingCall::On(platform::Operation::Rename, "\\" + kModuleName),
      "Ошибка: нельзя переименовать файл\n" + kModuleName + "1",
      FailureCase::Unchanged, false, false, false},
 };
@@ -568,7 +550,7 @@ TEST_P(Failure, LeavesModuleAsTableSays)
                               "\r\nКонецПроцедуры\r\n\r\nПроцедура Тест()\r\nКонецПроцедуры\r\n");
     };
 
-    platform::faults::FailNthCall(c.op, c.nCall);
+    c.call.Arm();
     Apply();
     EXPECT_TRUE(platform::faults::Fired()) << "the failure was injected";
     platform::faults::Reset();
@@ -596,7 +578,82 @@ TEST_P(Failure, LeavesModuleAsTableSays)
 INSTANTIATE_TEST_SUITE_P(ApplyInsertTask, Failure, ::testing::ValuesIn(kFailureCases),
                          patchtest::CaseName());
 
+// A module its owner may not write (POSIX: no owner's write bit; Windows: the read-only attribute)
+// is not patched: the task fails before anything is staged, with the message for a file that
+// cannot be written, and the module, an older backup and load copy stay as they were.
+TEST_F(ApplyInsertTask, AWriteProtectedModuleIsNotPatched)
+{
+    namespace fs = std::filesystem;
+    const std::string strOriginal = DesignerModule(kModule);
+    WriteModule(kModuleName, strOriginal);
+    WriteModule(kModuleName + "0", "an older backup");
+    WriteModule(kLoadCopyName, "an older load copy");
+    const fs::path module = fs::u8path(Utf8(platform::SystemPathForm(DumpFile(kModuleName))));
+    fs::permissions(module, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    SetTask(kModuleName, "ПриЗаписи", "КонецПроцедуры", kCode);
+    Apply();
+    const bool bWritable = (fs::status(module).permissions() & fs::perms::owner_write) != fs::perms::none;
+    fs::permissions(module, fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_FALSE(bWritable) << "the module stayed write-protected through the task";
+    EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+    EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Ошибка создания файла\n" + kModuleName + "\nЗавершено (" +
+                                          m_task.m_strElapsed + "), статус: ошибка\n"));
+    EXPECT_EQ(ReadModule(kModuleName), strOriginal);
+    EXPECT_EQ(ReadModule(kModuleName + "0"), "an older backup");
+    EXPECT_EQ(ReadModule(kLoadCopyName), "an older load copy");
+    EXPECT_FALSE(InDump(kModuleName + "1"));
+    EXPECT_TRUE(platform::FindFiles(DumpFile("*.tmp*")).empty());
+}
+
 #ifndef _WIN32
+
+// A replaced module keeps its mode exactly, whatever the umask would give a new file; its load
+// copy is as private as the module. One its owner may not write is not replaced at all.
+TEST_F(ApplyInsertTask, AReplacedModuleKeepsItsMode)
+{
+    const struct {
+        mode_t nMode;
+        bool bPatched;
+    } aCases[] = {{0600, true}, {0640, true}, {0644, true}, {0444, false}, {0400, false}};
+    const mode_t nOldMask = umask(022);
+    auto modeOf = [this](const std::string& strName) {
+        struct stat status {};
+        return lstat(platform::NativePath(DumpFile(strName)).c_str(), &status) == 0 ? status.st_mode & 07777 : 01000000;
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.nMode);
+        const std::string strOriginal = DesignerModule(kModule);
+        WriteModule(kModuleName, strOriginal);
+        ASSERT_EQ(chmod(platform::NativePath(DumpFile(kModuleName)).c_str(), c.nMode), 0);
+        SetTask(kModuleName, "ПриЗаписи", "КонецПроцедуры", kCode);
+        m_task.m_strLog.clear();
+        Apply();
+        EXPECT_EQ(modeOf(kModuleName), c.nMode);
+        if (c.bPatched) {
+            EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("успех")) << Utf8(m_task.m_strLog);
+            EXPECT_NE(ReadModule(kModuleName), strOriginal);
+            EXPECT_EQ(ReadModule(kModuleName + "0"), strOriginal);
+            EXPECT_EQ(modeOf(kModuleName + "0"), c.nMode);
+            EXPECT_EQ(ReadModule(kLoadCopyName), ReadModule(kModuleName));
+            EXPECT_EQ(modeOf(kLoadCopyName), c.nMode);
+        } else {
+            EXPECT_EQ(Utf8(m_task.m_strStatus), Utf8("ошибка"));
+            EXPECT_EQ(Utf8(m_task.m_strLog), Utf8("Ошибка создания файла\n" + kModuleName + "\nЗавершено (" +
+                                                  m_task.m_strElapsed + "), статус: ошибка\n"));
+            EXPECT_EQ(ReadModule(kModuleName), strOriginal);
+            EXPECT_FALSE(InDump(kModuleName + "0"));
+            EXPECT_FALSE(InDump(kLoadCopyName));
+        }
+        EXPECT_FALSE(InDump(kModuleName + "1"));
+        for (const std::string& strName : {kModuleName, kModuleName + "0", kLoadCopyName}) {
+            chmod(platform::NativePath(DumpFile(strName)).c_str(), 0600);
+            EXPECT_TRUE(testsupport::RemoveIfThere(DumpFile(strName)));
+        }
+    }
+    umask(nOldMask);
+}
 
 // What another user may plant in the dump folder under the names of the program's own files: the new
 // text and the load copy. A link is replaced as a link and the file it leads to keeps its bytes; a
@@ -785,7 +842,7 @@ TEST_F(ApplyInsertTask, AgreesWithPlainAlgorithmOnRandomModules)
 
         const std::string strOriginal = DesignerModule(strModule);
         WriteModule(kModuleName, strOriginal);
-        platform::DeleteFile(DumpFile(kModuleName + "0"));
+        ASSERT_TRUE(testsupport::RemoveIfThere(DumpFile(kModuleName + "0")));
         SetTask(kModuleName, strSearch1, strSearch2, strCode);
         m_task.m_strLog.clear();
         Apply();

@@ -30,15 +30,13 @@ protected:
     std::string RunJobInPipeline()
     {
         OpenLog();
-        m_dlg.m_bJobOk = true;
-        m_dlg.JobInsert();
+        (void)InsertInPipeline();
         return CloseAndReadLog();
     }
     std::string RollBackInPipeline()
     {
         OpenLog();
-        m_dlg.m_bJobOk = true;
-        m_dlg.RollbackInsertions();
+        (void)RollbackInPipeline();
         return CloseAndReadLog();
     }
 };
@@ -53,7 +51,7 @@ TEST_F(JobRollback, TwoTasksOnOneModuleAndAFailingThirdRollBackToTheModuleBefore
     m_dlg.LoadTaskList();
 
     RunJobInPipeline();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_FALSE(m_last.Worked());
     const std::string strPatched = ReadModule("А.txt");
     EXPECT_NE(strPatched.find(platform::Cp1251ToUtf8("Первый();")), std::string::npos);
     EXPECT_NE(strPatched.find(platform::Cp1251ToUtf8("Второй();")), std::string::npos);
@@ -85,7 +83,7 @@ TEST_F(JobRollback, CopiesLeftByAnEarlierRunAreNotThisRunsOwn)
     m_dlg.LoadTaskList();
 
     RunJobInPipeline();
-    ASSERT_TRUE(m_dlg.m_bJobOk);
+    ASSERT_TRUE(m_last.Worked());
     const std::string strPatched = ReadModule("А.txt");
     EXPECT_EQ(ReadModule("А.txt0"), strDumped) << "the backup is of this run";
     EXPECT_EQ(ReadModule("А.LOAD"), strPatched) << "the load copy is of this run";
@@ -96,7 +94,7 @@ TEST_F(JobRollback, CopiesLeftByAnEarlierRunAreNotThisRunsOwn)
     AddTask(4, "Нет.txt", "", "Четвёртый();", "", true);
     m_dlg.LoadTaskList();
     RunJobInPipeline();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_FALSE(m_last.Worked());
     EXPECT_EQ(ReadModule("А.txt"), strPatched);
     EXPECT_EQ(ReadModule("А.LOAD"), strPatched);
     RollBackInPipeline();
@@ -135,7 +133,7 @@ TEST_F(JobRollback, ABackupThatIsAFolderIsAnError)
     WriteModule("А.txt", "untouched");
     ASSERT_TRUE(platform::CreateDirectory(DumpFile("А.txt0")));
     const std::string strLog = RollBackInPipeline();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_FALSE(m_last.Worked());
     EXPECT_NE(strLog.find(patchtest::AsLogBytes("Не могу переименовать файл:\nА.txt\n ошибка = 5\n")), std::string::npos)
         << Utf8(strLog);
     EXPECT_EQ(ReadModule("А.txt"), "untouched");
@@ -144,7 +142,7 @@ TEST_F(JobRollback, ABackupThatIsAFolderIsAnError)
     m_task.m_strFile = "А.txt";
     m_task.RollbackModuleFile();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
-    EXPECT_EQ(Utf8(m_ui.m_aBoxes[0].strText), Utf8("Не могу переименовать файл\nА.txt0\n ошибка = 5\n"));
+    EXPECT_EQ(Utf8(m_ui.m_aBoxes[0].strText), Utf8("Не могу переименовать файл:\nА.txt\n ошибка = 5\n"));
     EXPECT_EQ(ReadModule("А.txt"), "untouched");
 }
 
@@ -169,14 +167,14 @@ TEST_F(JobRollback, OnlyARegularFileInsideTheDumpFolderIsAModule)
     m_dlg.LoadTaskList();
 
     const std::string strLog = RunJobInPipeline();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_FALSE(m_last.Worked());
     for (const std::string& strName : aNames)
         EXPECT_NE(strLog.find(patchtest::AsLogBytes(kOpenError + strName + "\n")), std::string::npos) << Utf8(strName);
     EXPECT_NE(ReadModule("А.txt").find(platform::Cp1251ToUtf8("Код();")), std::string::npos) << "the job went on";
     EXPECT_EQ(ReadBytes(strOutside), DesignerModule(kModule));
     EXPECT_FALSE(testsupport::Exists(strOutside + "0"));
     EXPECT_FALSE(testsupport::Exists(Dump() + "\\..\\OUTSIDE.LOAD"));
-    platform::DeleteFile(strOutside);
+    EXPECT_TRUE(platform::DeleteFile(strOutside));
 }
 
 // The module is only under the backup copy's name when putting it back fails: told with both names.
@@ -211,7 +209,7 @@ TEST_F(JobRollback, ALoadCopyIsNeverHalfWritten)
     platform::faults::Reset();
 
     WriteModule("Б.txt", DesignerModule(strBig));
-    platform::DeleteFile(DumpFile("Б.txt0"));
+    ASSERT_TRUE(testsupport::RemoveIfThere(DumpFile("Б.txt0")));
     WriteModule("Б.LOAD", "the load copy before");
     platform::faults::FailNthCall(platform::Operation::Write, nWrites);
     Apply();

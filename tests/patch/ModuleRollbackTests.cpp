@@ -50,7 +50,7 @@ TEST_F(RollbackModuleFile, RecreatesMissingModuleAndAnyName)
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
 }
 
-TEST_F(RollbackModuleFile, FailedRenameShowsBackupNameAndCause)
+TEST_F(RollbackModuleFile, FailedRenameShowsModuleNameAndCause)
 {
     WriteModule(kModuleName, "patched");
     WriteModule(kModuleName + "0", "original");
@@ -61,7 +61,7 @@ TEST_F(RollbackModuleFile, FailedRenameShowsBackupNameAndCause)
     m_task.RollbackModuleFile();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(Utf8(m_ui.m_aBoxes[0].strText),
-              Utf8("Не могу переименовать файл\n" + kModuleName + "0\n ошибка = 5\n"));
+              Utf8("Не могу переименовать файл:\n" + kModuleName + "\n ошибка = 5\n"));
     EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgOk));
     EXPECT_EQ(ReadModule(kModuleName + "0"), "original") << "the backup copy is still there";
     EXPECT_EQ(platform::GetCurrentDirectory(), m_strStartDir);
@@ -76,7 +76,7 @@ TEST_F(RollbackModuleFile, ModuleInTheWayFailsWithItsCause)
     m_task.RollbackModuleFile();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     const std::string strText = m_ui.m_aBoxes[0].strText;
-    const std::string strPrefix = "Не могу переименовать файл\n" + kModuleName + "0\n ошибка = ";
+    const std::string strPrefix = "Не могу переименовать файл:\n" + kModuleName + "\n ошибка = ";
     ASSERT_EQ(strText.compare(0, strPrefix.size(), strPrefix), 0) << Utf8(strText);
     const std::string strCause = strText.substr(strPrefix.size());
     ASSERT_GE(strCause.size(), 2u);

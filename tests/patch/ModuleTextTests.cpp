@@ -12,6 +12,8 @@
 
 using testsupport::Utf8;
 
+using namespace std::string_literals;
+
 namespace {
 
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
@@ -301,8 +303,9 @@ TEST_F(ModuleTextFiles, CopiedLinesKeepTheirBytes)
         {kUtf8Mark + u8"Қ\r\nа\xFF\nб", kUtf8Mark + u8"Қ\r\nа\xFF\r\nб\r\n"},
         {u8"ascii\nnext", kUtf8Mark + u8"ascii\r\nnext\r\n"},
         {"Про\xAE\r\r\nб\r", "Про\xAE\r\r\nб\r\n"},
-        {kLeMark + Wide("а\nб", ModuleForm::Utf16Le), kLeMark + Wide("а\r\nб\r\n", ModuleForm::Utf16Le)},
-        {Wide("а\r\nб\n", ModuleForm::Utf16Be), Wide("а\r\nб\r\n", ModuleForm::Utf16Be)},
+        // а U+0430, б U+0431, each line end CR LF in the file's byte order.
+        {kLeMark + Wide("а\nб", ModuleForm::Utf16Le), kLeMark + "\x30\x04\x0D\x00\x0A\x00\x31\x04\x0D\x00\x0A\x00"s},
+        {Wide("а\r\nб\n", ModuleForm::Utf16Be), "\x04\x30\x00\x0D\x00\x0A\x04\x31\x00\x0D\x00\x0A"s},
     };
     for (const auto& c : aCases) {
         const std::string strIn = m_dir.File("in.txt");
@@ -328,10 +331,11 @@ TEST_F(ModuleTextFiles, InsertedTextTakesTheFileForm)
         std::string strIn;
         std::string strOut;
     } aCases[] = {
-        {kUtf8Mark, kUtf8Mark + platform::Cp1251ToUtf8("Вставка®\r\n")},
+        {kUtf8Mark, kUtf8Mark + u8"Вставка®\r\n"},
         {"\xC0", "Вставка®\r\n"},
-        {kLeMark, kLeMark + Wide("Вставка®\r\n", ModuleForm::Utf16Le)},
-        {kBeMark, kBeMark + Wide("Вставка®\r\n", ModuleForm::Utf16Be)},
+        // В U+0412, с U+0441, т U+0442, а U+0430, в U+0432, к U+043A, ® U+00AE, CR, LF.
+        {kLeMark, kLeMark + "\x12\x04\x41\x04\x42\x04\x30\x04\x32\x04\x3A\x04\x30\x04\xAE\x00\x0D\x00\x0A\x00"s},
+        {kBeMark, kBeMark + "\x04\x12\x04\x41\x04\x42\x04\x30\x04\x32\x04\x3A\x04\x30\x00\xAE\x00\x0D\x00\x0A"s},
     };
     for (const auto& c : aCases) {
         const CModuleText text = TextOf(c.strIn);

@@ -1,6 +1,8 @@
 #include "tests/patch/PatchFixture.h"
 
 #include "patch/Fingerprint.h"
+#include "patch/InsertJob.h"
+#include "seam/TaskCell.h"
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
 #include "base/TextValues.h"
@@ -14,6 +16,25 @@ std::string DesignerModule(const std::string& strCp1251)
     return kUtf8Mark + platform::Cp1251ToUtf8(strCp1251);
 }
 
+patch::TaskEnded CPatchHost::StatusShower(const std::vector<int>& aRows)
+{
+    return [this, &aRows](std::size_t nIndex, const patch::TaskOutcome& outcome) {
+        SetTaskCell(m_listTasks, aRows[nIndex], 4, project::StatusText(outcome.status), outcome.nTask);
+    };
+}
+
+JobOutcome CPatchHost::JobInsert()
+{
+    std::vector<int> aRows;
+    const std::vector<project::InsertTaskData> tasks = TickedTasks(aRows);
+    return patch::JobInsert(Context(), tasks, StatusShower(aRows)).job;
+}
+
+JobOutcome CPatchHost::RollbackInsertions()
+{
+    return patch::RollbackInsertions(Context());
+}
+
 void PatchTest::SetUp()
 {
     HeadlessTest::SetUp();
@@ -25,7 +46,7 @@ void PatchTest::SetUp()
 
 void PatchTest::TearDown()
 {
-    platform::SetCurrentDirectory(m_strStartDir);
+    EXPECT_TRUE(platform::SetCurrentDirectory(m_strStartDir));
     m_pDump.reset();
     HeadlessTest::TearDown();
 }
@@ -91,7 +112,7 @@ void MainDialogTest::SetUp()
 
 void MainDialogTest::TearDown()
 {
-    m_dlg.m_runLog.Close();
+    m_dlg.CloseLog();
     m_pProjectDir.reset();
     PatchTest::TearDown();
 }
@@ -110,13 +131,33 @@ void MainDialogTest::AddTask(int nTask, const std::string& strFile, const std::s
 
 void MainDialogTest::OpenLog()
 {
-    ASSERT_TRUE(m_dlg.m_runLog.Open(m_pProjectDir->File("Zarnell.txt")));
+    m_dlg.OpenLog();
+}
+
+JobContext MainDialogTest::PipelineContext()
+{
+    JobContext ctx = m_dlg.Context();
+    ctx.channel = ReportChannel::RunLog;
+    return ctx;
+}
+
+JobOutcome MainDialogTest::InsertInPipeline()
+{
+    std::vector<int> aRows;
+    const std::vector<project::InsertTaskData> tasks = m_dlg.TickedTasks(aRows);
+    m_last = patch::JobInsert(PipelineContext(), tasks, m_dlg.StatusShower(aRows)).job;
+    return m_last;
+}
+
+JobOutcome MainDialogTest::RollbackInPipeline()
+{
+    m_last = patch::RollbackInsertions(PipelineContext());
+    return m_last;
 }
 
 std::string MainDialogTest::CloseAndReadLog()
 {
-    m_dlg.m_runLog.Close();
-    return testsupport::ReadBytes(m_pProjectDir->File("Zarnell.txt"));
+    return m_dlg.CloseLog();
 }
 
 std::string MainDialogTest::ProjectFileBytes() const

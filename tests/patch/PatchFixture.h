@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "ui/MyZarnellDlg.h"
-#include "ui/InsertDlg.h"
+#include "patch/InsertJob.h"
+#include "patch/InsertTask.h"
+#include "project/JobOutcome.h"
+#include "tests/support/JobHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace patchtest {
@@ -28,6 +30,32 @@ struct CaseName {
 
 // A 1251 text as a module file in the Designer's form: UTF-8 with the byte-order mark.
 std::string DesignerModule(const std::string& strCp1251);
+
+// A task as the editor holds it, without the editor's window: InsertTask's operations on the
+// test's services.
+class CTestTask : public InsertTask {
+public:
+    explicit CTestTask(IUiServices& ui) : m_ui(ui) {}
+    void ApplyInsertTask() { InsertTask::ApplyInsertTask(m_ui); }
+    void RollbackModuleFile() { InsertTask::RollbackModuleFile(m_ui); }
+
+private:
+    IUiServices& m_ui;
+};
+
+// The main dialog as job 2 and its rollback see it: the host of the operations, whose task list
+// rows are ticked and get their status cells as the dialog's do.
+class CPatchHost : public testsupport::CJobHost {
+public:
+    explicit CPatchHost(IUiServices& ui) : CJobHost(ui) {}
+
+    // Job 2 on the ticked rows, each row's status cell set as its task ends, and its rollback, as
+    // their buttons start them.
+    JobOutcome JobInsert();
+    JobOutcome RollbackInsertions();
+    // What sets the status cell of each task's row (aRows from TickedTasks) as the task ends.
+    patch::TaskEnded StatusShower(const std::vector<int>& aRows);
+};
 
 class PatchTest : public testsupport::HeadlessTest {
 protected:
@@ -55,7 +83,7 @@ protected:
                          const std::function<std::string(const std::string& strMarker)>& build,
                          const std::string& strCode) const;
 
-    CInsertDlg m_task;
+    CTestTask m_task{m_ui};
     std::string m_strStartDir;
     std::int64_t m_tBefore = 0;
     std::int64_t m_tAfter = 0;
@@ -65,8 +93,8 @@ private:
 };
 
 
-// The main dialog object without a window, its dump folder the test's, its project file in a
-// folder of its own, its task list given the columns of the window.
+// The operations' host in place of the main dialog, its dump folder the test's, its project file
+// in a folder of its own, its task list given the columns of the window.
 class MainDialogTest : public PatchTest {
 protected:
     void SetUp() override;
@@ -80,7 +108,15 @@ protected:
     std::string CloseAndReadLog();
     std::string ProjectFileBytes() const;
 
-    CMyZarnellDlg m_dlg;
+    // Job 2 and its rollback as the pipeline starts them: reporting to the run log. Each keeps its
+    // outcome in m_last and returns it.
+    JobOutcome InsertInPipeline();
+    JobOutcome RollbackInPipeline();
+    // The host's context with the run log as its channel.
+    JobContext PipelineContext();
+
+    CPatchHost m_dlg{m_ui};
+    JobOutcome m_last;
 
 private:
     std::unique_ptr<testsupport::CTempDir> m_pProjectDir;

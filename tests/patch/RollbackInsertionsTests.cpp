@@ -16,10 +16,9 @@ protected:
     void RunInPipeline()
     {
         OpenLog();
-        m_dlg.m_bJobOk = true;
         m_dlg.m_strCmdLine = "old command";
         m_dlg.m_strElapsed = "old elapsed";
-        m_dlg.RollbackInsertions();
+        (void)RollbackInPipeline();
         EXPECT_TRUE(m_dlg.m_strCmdLine.empty());
         EXPECT_TRUE(m_dlg.m_strElapsed.empty());
         EXPECT_EQ(platform::GetCurrentDirectory(), m_strStartDir);
@@ -30,7 +29,7 @@ protected:
 TEST_F(RollbackInsertions, EmptyFolderSucceeds)
 {
     RunInPipeline();
-    EXPECT_TRUE(m_dlg.m_bJobOk) << "a successful rollback leaves the flag as it was";
+    EXPECT_TRUE(m_last.Worked()) << "the rollback worked";
     EXPECT_EQ(Utf8(CloseAndReadLog()), Utf8(AsLogBytes("Откат изменений выполнен успешно.\n")));
 }
 
@@ -44,7 +43,7 @@ TEST_F(RollbackInsertions, PutsBackEveryBackupCopyOfATextModule)
     WriteModule("Г.LOAD", "load copy");
     WriteModule("Г.txt1", "left-behind new text");
     RunInPipeline();
-    EXPECT_TRUE(m_dlg.m_bJobOk);
+    EXPECT_TRUE(m_last.Worked());
     EXPECT_EQ(Utf8(CloseAndReadLog()), Utf8(AsLogBytes("Откат изменений выполнен успешно.\n")));
     EXPECT_EQ(ReadModule("А.txt"), "original A");
     EXPECT_EQ(ReadModule("Б.TXT"), "original B, module missing");
@@ -64,7 +63,7 @@ TEST_F(RollbackInsertions, OneFailedRenameIsReportedOthersRestored)
     WriteModule("Б.txt0", "original B");
     platform::faults::FailNthCall(platform::Operation::Rename, 1);
     RunInPipeline();
-    EXPECT_FALSE(m_dlg.m_bJobOk) << "a failed rollback clears the flag";
+    EXPECT_FALSE(m_last.Worked()) << "the rollback failed";
     const std::string strFailed = InDump("А.txt0") ? "А" : "Б";
     const std::string strRestored = strFailed == "А" ? "Б" : "А";
     EXPECT_EQ(Utf8(CloseAndReadLog()),
@@ -78,7 +77,7 @@ TEST_F(RollbackInsertions, ModuleInTheWayFailsForReal)
     ASSERT_TRUE(platform::CreateDirectory(DumpFile("А.txt")));
     WriteModule("А.txt0", "original A");
     RunInPipeline();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_FALSE(m_last.Worked());
     const std::string strLog = CloseAndReadLog();
     const std::string strPrefix = AsLogBytes("Не могу переименовать файл:\nА.txt\n ошибка = ");
     EXPECT_EQ(strLog.compare(0, strPrefix.size(), strPrefix), 0) << Utf8(strLog);
@@ -88,8 +87,7 @@ TEST_F(RollbackInsertions, ModuleInTheWayFailsForReal)
 TEST_F(RollbackInsertions, ButtonSavesFirstAndEndsWithMessageBox)
 {
     WriteModule("А.txt0", "original A");
-    m_dlg.m_bJobOk = false;
-    m_dlg.RollbackInsertions();
+    m_last = m_dlg.RollbackInsertions();
     EXPECT_NE(ProjectFileBytes().find("[values]"), std::string::npos) << "the project was saved";
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(Utf8(m_ui.m_aBoxes[0].strText), Utf8("Откат изменений выполнен успешно.\n"));
@@ -98,11 +96,11 @@ TEST_F(RollbackInsertions, ButtonSavesFirstAndEndsWithMessageBox)
 
     ASSERT_TRUE(platform::CreateDirectory(DumpFile("Б.txt")));
     WriteModule("Б.txt0", "original B");
-    m_dlg.RollbackInsertions();
+    m_last = m_dlg.RollbackInsertions();
     ASSERT_EQ(m_ui.m_aBoxes.size(), 2u);
     EXPECT_EQ(Utf8(m_ui.m_aBoxes[1].strText).find(Utf8("Не могу переименовать файл:\nБ.txt\n ошибка = ")), 0u);
     EXPECT_EQ(m_ui.m_aBoxes[1].nFlags, static_cast<unsigned>(MsgIconWarning));
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    EXPECT_FALSE(m_last.Worked());
 }
 
 // The dump folder cannot be made current: backup copies of the current folder are not touched.
@@ -114,9 +112,8 @@ TEST_F(RollbackInsertions, MissingDumpFolderIsAFailureAndTouchesNothing)
     m_dlg.m_strStartDir = elsewhere.Path();
     m_dlg.c_path_mod = Dump() + "\\нет";
     OpenLog();
-    m_dlg.m_bJobOk = true;
-    m_dlg.RollbackInsertions();
-    EXPECT_FALSE(m_dlg.m_bJobOk);
+    (void)RollbackInPipeline();
+    EXPECT_FALSE(m_last.Worked());
     EXPECT_EQ(Utf8(CloseAndReadLog()), Utf8(AsLogBytes("Не могу открыть папку:\n" + Dump() + "\\нет\n")));
     EXPECT_EQ(testsupport::ReadBytes(elsewhere.File("А.txt0")), "backup");
     EXPECT_FALSE(testsupport::Exists(elsewhere.File("А.txt")));

@@ -173,3 +173,89 @@ TEST(OperationName, NamesEveryOperation)
 }
 
 }  // namespace
+
+namespace {
+
+// A call named by the file it works on: the nNth call on a matching name fails, whatever calls of
+// the operation on other names come before it; "\" and "/" are one; the program's 1251 names match
+// the system's UTF-8 ones.
+TEST_F(FaultSeamTest, ACallIsFailedByTheNameItIsGiven)
+{
+    const struct {
+        const char* pszEnding;
+        int nNth;
+        const char* pszFails;  // the one of the renames below that fails; null for none
+    } aCases[] = {
+        {"b.txt0", 1, "b.txt"},
+        {"\\b.txt0", 1, "b.txt"},
+        {"/b.txt0", 1, "b.txt"},
+        {".txt0", 2, "b.txt"},
+        {".txt0", 3, "\xC2.txt"},  // "В.txt"
+        {"\xC2.txt0", 1, "\xC2.txt"},
+        {"c.txt0", 1, nullptr},
+        {"", 1, "a.txt"},
+    };
+    for (const auto& c : aCases) {
+        const std::string strCase = std::string("ending \"") + c.pszEnding + "\", " + std::to_string(c.nNth);
+        for (const char* pszName : {"a.txt", "b.txt", "\xC2.txt"})
+            testsupport::WriteBytes(m_dir.File(pszName), pszName);
+        faults::Reset();
+        faults::FailCallOn(Operation::Rename, c.pszEnding, c.nNth);
+        EXPECT_TRUE(faults::WatchesNames(Operation::Rename)) << strCase;
+        std::string strFailed;
+        for (const char* pszName : {"a.txt", "b.txt", "\xC2.txt"}) {
+            if (!platform::MoveFile(m_dir.File(pszName), m_dir.File(std::string(pszName) + "0")))
+                strFailed += pszName;
+        }
+        EXPECT_EQ(strFailed, c.pszFails != nullptr ? c.pszFails : "") << strCase;
+        EXPECT_EQ(faults::Fired(), c.pszFails != nullptr) << strCase;
+        EXPECT_EQ(faults::CallCount(Operation::Rename), 3) << strCase;
+        EXPECT_EQ(faults::WatchesNames(Operation::Rename), c.pszFails == nullptr) << strCase;
+        for (const char* pszName : {"a.txt", "b.txt", "\xC2.txt"}) {
+            static_cast<void>(platform::DeleteFile(m_dir.File(pszName)));
+            static_cast<void>(platform::DeleteFile(m_dir.File(std::string(pszName) + "0")));
+        }
+    }
+}
+
+// Arming by name and by number replace one another; Reset disarms both; another operation's calls
+// on the name do not count.
+TEST_F(FaultSeamTest, ArmingByNameAndByNumberReplaceOneAnother)
+{
+    testsupport::WriteBytes(m_dir.File("a.txt"), "a");
+    faults::FailCallOn(Operation::Rename, "a.txt0");
+    faults::FailNthCall(Operation::Rename, 2);
+    EXPECT_FALSE(faults::WatchesNames(Operation::Rename));
+    EXPECT_TRUE(platform::MoveFile(m_dir.File("a.txt"), m_dir.File("a.txt0")));
+    EXPECT_FALSE(platform::MoveFile(m_dir.File("a.txt0"), m_dir.File("a.txt")));
+
+    faults::FailNthCall(Operation::Rename, 1);
+    faults::FailCallOn(Operation::Rename, "a.txt");
+    EXPECT_TRUE(platform::CopyFile(m_dir.File("a.txt0"), m_dir.File("b.txt"))) << "a copy is no rename";
+    EXPECT_TRUE(platform::MoveFile(m_dir.File("b.txt"), m_dir.File("c.txt"))) << "armed by name, not by number";
+    EXPECT_FALSE(faults::Fired());
+    EXPECT_FALSE(platform::MoveFile(m_dir.File("a.txt0"), m_dir.File("a.txt")));
+    EXPECT_TRUE(faults::Fired());
+
+    faults::FailCallOn(Operation::Rename, "a.txt");
+    faults::Reset();
+    EXPECT_FALSE(faults::WatchesNames(Operation::Rename));
+    EXPECT_TRUE(platform::MoveFile(m_dir.File("a.txt0"), m_dir.File("a.txt")));
+    EXPECT_EQ(std::string(platform::OperationName(Operation::SyncFolder)), "SyncFolder");
+}
+
+// A folder's sync is counted and can be made to fail as the system fails it.
+TEST_F(FaultSeamTest, AFolderSyncIsCountedAndFails)
+{
+    EXPECT_TRUE(platform::SyncFolder(m_dir.Path()));
+    EXPECT_EQ(faults::CallCount(Operation::SyncFolder), 1);
+    faults::FailNthCall(Operation::SyncFolder, 1);
+    EXPECT_FALSE(platform::SyncFolder(m_dir.Path()));
+    EXPECT_TRUE(faults::Fired());
+    faults::FailCallOn(Operation::SyncFolder, m_dir.Path());
+    EXPECT_FALSE(platform::SyncFolder(m_dir.Path()));
+    EXPECT_TRUE(platform::SyncFolder(m_dir.Path()));
+    EXPECT_FALSE(platform::SyncFolder(m_dir.File("missing"))) << "no folder, nothing synced";
+}
+
+}  // namespace

@@ -295,6 +295,52 @@ void MakeProgram(const std::string& strPath, bool bExecutable = true)
     ASSERT_FALSE(error) << error.message();
 }
 
+// A file's identity is the same through every name of it, and only through those.
+TEST(FileId, NamesOfOneFileShareTheIdentityAndNoOtherDoes)
+{
+    testsupport::CTempDir dir("file-id");
+    ASSERT_TRUE(platform::CreateDirectory(dir.File("sub")));
+    WriteBytes(dir.File("sub\\Файл.txt"), "one");
+    WriteBytes(dir.File("sub\\Другой.txt"), "two");
+    platform::FolderId file;
+    ASSERT_TRUE(platform::GetFileId(dir.File("sub\\Файл.txt"), file));
+    std::vector<std::string> aSame = {dir.File("sub\\..\\sub\\.\\Файл.txt"), dir.File("sub//Файл.txt")};
+    std::error_code error;
+    fs::create_hard_link(SystemPath(dir.File("sub\\Файл.txt")), SystemPath(dir.File("Жесткая.txt")), error);
+    ASSERT_FALSE(error) << error.message();
+    aSame.push_back(dir.File("Жесткая.txt"));
+#ifndef _WIN32
+    fs::create_symlink(SystemPath(dir.File("sub\\Файл.txt")), SystemPath(dir.File("Ссылка.txt")), error);
+    ASSERT_FALSE(error) << error.message();
+    aSame.push_back(dir.File("Ссылка.txt"));
+#else
+    aSame.push_back(platform::UpperCase1251(dir.File("SUB\\файл.TXT")));
+#endif
+    for (const std::string& strName : aSame) {
+        platform::FolderId same;
+        ASSERT_TRUE(platform::GetFileId(strName, same)) << Utf8(strName);
+        EXPECT_TRUE(same == file) << Utf8(strName);
+    }
+    platform::FolderId other;
+    ASSERT_TRUE(platform::GetFileId(dir.File("sub\\Другой.txt"), other));
+    EXPECT_FALSE(other == file);
+    // A folder has one too, the one GetFolderId gives.
+    platform::FolderId folder;
+    platform::FolderId folderAsFile;
+    ASSERT_TRUE(platform::GetFolderId(dir.File("sub"), folder));
+    ASSERT_TRUE(platform::GetFileId(dir.File("sub\\"), folderAsFile));
+    EXPECT_TRUE(folder == folderAsFile);
+    EXPECT_FALSE(folder == file);
+    EXPECT_FALSE(platform::GetFileId(dir.File("sub\\Нет.txt"), other));
+    EXPECT_FALSE(platform::GetFileId("", other));
+    // A file held open without sharing still answers.
+    platform::FilePtr held = platform::OpenFile(dir.File("sub\\Другой.txt"), "ab", platform::ShareMode::Exclusive);
+    ASSERT_NE(held, nullptr);
+    platform::FolderId heldId;
+    EXPECT_TRUE(platform::GetFileId(dir.File("sub\\Другой.txt"), heldId));
+    EXPECT_TRUE(heldId == other);
+}
+
 // The same file by identity: its folder and its name (the search may spell the folder its own way).
 void ExpectSameFile(const std::string& strFound, const std::string& strExpected)
 {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
@@ -47,7 +48,7 @@ TEST_F(NamedLockTest, OneHolderAtATimeAndTheFileGoesWithTheLock)
     EXPECT_TRUE(first.IsHeld());
     const std::string strPath = first.FilePath();
     EXPECT_NE(strPath.find(m_strName), std::string::npos) << strPath;
-    EXPECT_NE(strPath.find("tmp-system"), std::string::npos) << "the temporary folder is the one the system names";
+    EXPECT_NE(strPath.find("state"), std::string::npos) << "the lock is in the state folder the tests name";
     EXPECT_TRUE(platform::FileExists(strPath));
 
     CNamedLock second;
@@ -134,7 +135,9 @@ TEST_F(NamedLockTest, ALockFileThatCannotBeMadeFailsAndNothingIsHeld)
 std::string NativeLockPath(const std::string& strName)
 {
     CNamedLock probe;
-    probe.Acquire(strName);
+    // Only the name is wanted, which Acquire sets whatever it finds (the lock may be held already).
+    static_cast<void>(probe.Acquire(strName));
+    EXPECT_FALSE(probe.FilePath().empty()) << strName;
     const std::string strPath = platform::NativePath(probe.FilePath());
     return strPath;
 }
@@ -216,6 +219,15 @@ TEST_F(NamedLockTest, ALockLetGoRemovesOnlyItsOwnFile)
     EXPECT_EQ(third.Acquire(m_strName), Result::InUse);
 }
 
+// A regular file of the running user under the name, with the mode given.
+void PlantOwnFile(const std::string& strPath, mode_t nMode)
+{
+    const int fd = open(strPath.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fchmod(fd, nMode), 0);
+    close(fd);
+}
+
 // Whatever another program put under the name is not taken for a lock file, nor written through.
 TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone)
 {
@@ -236,12 +248,11 @@ TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone
              ASSERT_EQ(symlink((t + "-none").c_str(), p.c_str()), 0);
          }},
         {"second name of a file", [](const std::string& p, const std::string& t) { ASSERT_EQ(link(t.c_str(), p.c_str()), 0); }},
-        {"readable by others", [](const std::string& p, const std::string&) {
-             const int fd = open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-             ASSERT_GE(fd, 0);
-             fchmod(fd, 0644);
-             close(fd);
-         }},
+        {"readable by group and others", [](const std::string& p, const std::string&) { PlantOwnFile(p, 0644); }},
+        // The bits of others alone, and of the group alone: each is refused by itself.
+        {"readable by others alone", [](const std::string& p, const std::string&) { PlantOwnFile(p, 0604); }},
+        {"writable by others alone", [](const std::string& p, const std::string&) { PlantOwnFile(p, 0602); }},
+        {"readable by the group alone", [](const std::string& p, const std::string&) { PlantOwnFile(p, 0640); }},
         {"folder", [](const std::string& p, const std::string&) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
         {"private file of another user", [](const std::string& p, const std::string&) {
              const int fd = open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
@@ -275,3 +286,112 @@ TEST_F(NamedLockTest, ALinkOrAFileThatIsNotOursUnderTheNameIsRefusedAndLeftAlone
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// Many processes take and let go one name at once, for a fixed number of rounds each: a holder
+// makes a marker file exclusively while it holds the lock and removes it before letting go, so a
+// second holder at the same time finds the marker there. Taking while another lets go is where a
+// lock that checks or removes in the wrong order lets two in.
+TEST_F(NamedLockTest, ManyProcessesTakingAndLettingGoNeverHoldItTogether)
+{
+    constexpr int kProcesses = 8;
+    constexpr int kRounds = 400;
+    const testsupport::CTempDir dir("lock-stress");
+    const std::string strMarker = platform::NativePath(dir.File("held"));
+    int aStart[2];
+    ASSERT_EQ(pipe(aStart), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcesses; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(aStart[1]);
+            char ch = 0;
+            // Every process starts when the pipe closes, so that they overlap from the first round.
+            static_cast<void>(read(aStart[0], &ch, 1));
+            int nTogether = 0;
+            int nHeld = 0;
+            for (int nRound = 0; nRound < kRounds; ++nRound) {
+                CNamedLock lock;
+                const Result result = lock.Acquire(m_strName);
+                if (result == Result::Failed)
+                    _exit(3);
+                if (result != Result::Held)
+                    continue;
+                ++nHeld;
+                const int nMarker = open(strMarker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (nMarker < 0) {
+                    ++nTogether;
+                } else {
+                    close(nMarker);
+                    unlink(strMarker.c_str());
+                }
+            }
+            _exit(nTogether > 0 ? 1 : (nHeld > 0 ? 0 : 2));
+        }
+        children.push_back(child);
+    }
+    close(aStart[0]);
+    close(aStart[1]);
+    int nTogether = 0;
+    int nFailed = 0;
+    for (const pid_t child : children) {
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(child, &nStatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(nStatus));
+        nTogether += WEXITSTATUS(nStatus) == 1 ? 1 : 0;
+        nFailed += WEXITSTATUS(nStatus) == 3 ? 1 : 0;
+    }
+    EXPECT_EQ(nTogether, 0) << "processes that found another holder while they held the lock";
+    EXPECT_EQ(nFailed, 0) << "processes whose lock failed";
+}
+
+// The races of taking and letting go, run exactly where they overlap (the test seam's lock steps):
+// a taker that opened the file a holder is just letting go of, and a taker that comes between the
+// holder's two steps of letting go. Either way one holder at a time, and the lock is then held.
+TEST_F(NamedLockTest, ATakerOverlappingAHolderLettingGoNeverMakesTwoHolders)
+{
+    for (const platform::faults::LockStep step :
+         {platform::faults::LockStep::Opened, platform::faults::LockStep::Releasing}) {
+        const char* const pszStep = step == platform::faults::LockStep::Opened ? "opened" : "releasing";
+        CNamedLock holder;
+        ASSERT_EQ(holder.Acquire(m_strName), Result::Held);
+        CNamedLock taker;
+        CNamedLock third;
+        Result takerResult = Result::Failed;
+        Result thirdResult = Result::Failed;
+        bool bRan = false;
+        platform::faults::SetLockStepHook([&](platform::faults::LockStep reached) {
+            if (reached != step || bRan)
+                return;
+            bRan = true;
+            if (step == platform::faults::LockStep::Opened) {
+                // The taker has the holder's file open: the holder lets go and a third takes it.
+                holder.Release();
+                thirdResult = third.Acquire(m_strName);
+            } else {
+                // Between the holder's two steps another takes the lock.
+                takerResult = taker.Acquire(m_strName);
+            }
+        });
+        if (step == platform::faults::LockStep::Opened) {
+            takerResult = taker.Acquire(m_strName);
+        } else {
+            holder.Release();
+            thirdResult = third.Acquire(m_strName);
+        }
+        platform::faults::SetLockStepHook(nullptr);
+        EXPECT_TRUE(bRan) << pszStep;
+        EXPECT_NE(takerResult == Result::Held, thirdResult == Result::Held)
+            << pszStep << ": exactly one of the two takers holds the lock";
+        CNamedLock latecomer;
+        EXPECT_EQ(latecomer.Acquire(m_strName), Result::InUse) << pszStep;
+        taker.Release();
+        third.Release();
+    }
+}
+
+}  // namespace
+#endif

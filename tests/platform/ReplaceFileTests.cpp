@@ -10,6 +10,8 @@
 
 #include "platform/Faults.h"
 #include "platform/Platform.h"
+#include "platform/ReplacementBatch.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TestSupport.h"
 
 #ifdef _WIN32
@@ -26,6 +28,7 @@
 #endif
 
 using testsupport::Exists;
+using testsupport::FailingCall;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
@@ -80,23 +83,23 @@ TEST_F(ReplaceFileTest, EveryFailureLeavesTheOldFileWholeAndNoTemporaryFile)
 {
     const std::string strSource(200000, 's');
     WriteBytes(m_dir.File("source"), strSource);
-    const struct {
-        Operation op;
-        int nCall;
-    } aCases[] = {
-        {Operation::Copy, 1},  {Operation::Create, 1}, {Operation::Read, 1},  {Operation::Read, 3},
-        {Operation::Write, 1}, {Operation::Write, 2},  {Operation::Rename, 1}, {Operation::Sync, 1},
-        {Operation::Close, 1},
+    // The calls on the target by its name; reads and writes, which the seam cannot name, by number
+    // (the copy reads and writes in chunks).
+    const FailingCall aCases[] = {
+        FailingCall::On(Operation::Copy, "\\target"),   FailingCall::On(Operation::Create, "\\target"),
+        FailingCall::Nth(Operation::Read, 1),           FailingCall::Nth(Operation::Read, 3),
+        FailingCall::Nth(Operation::Write, 1),          FailingCall::Nth(Operation::Write, 2),
+        FailingCall::On(Operation::Rename, "\\target"), FailingCall::On(Operation::Sync, "\\target"),
+        FailingCall::On(Operation::Close, "\\target"),
     };
-    for (const auto& c : aCases) {
+    for (const FailingCall& c : aCases) {
         WriteBytes(m_dir.File("target"), "old");
         platform::faults::Reset();
-        platform::faults::FailNthCall(c.op, c.nCall);
-        EXPECT_FALSE(platform::CopyFileReplacing(m_dir.File("source"), m_dir.File("target")))
-            << platform::OperationName(c.op) << " " << c.nCall;
-        EXPECT_TRUE(platform::faults::Fired()) << platform::OperationName(c.op) << " " << c.nCall;
-        EXPECT_EQ(ReadBytes(m_dir.File("target")), "old") << platform::OperationName(c.op) << " " << c.nCall;
-        EXPECT_EQ(Names(), (std::vector<std::string>{"source", "target"})) << platform::OperationName(c.op);
+        c.Arm();
+        EXPECT_FALSE(platform::CopyFileReplacing(m_dir.File("source"), m_dir.File("target"))) << c.Name();
+        EXPECT_TRUE(platform::faults::Fired()) << c.Name();
+        EXPECT_EQ(ReadBytes(m_dir.File("target")), "old") << c.Name();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"source", "target"})) << c.Name();
     }
     for (const platform::NameRule rule : {platform::NameRule::FollowLinks, platform::NameRule::OwnEntry}) {
         for (const Operation op :
@@ -140,20 +143,45 @@ public:
     // Stages and commits; false at the first failure.
     bool Run()
     {
-        if (!m_batch.StageBytes(m_dir.File("a.txt"), "new a"))
+        m_aSteps[0] = m_batch.StageBytes(m_dir.File("a.txt"), "new a");
+        if (!m_aSteps[0])
             return false;
-        std::FILE* pFile = m_batch.Stage(m_dir.File("b.txt"));
-        if (pFile == nullptr || !platform::WriteChunk(std::string("new b"), pFile))
+        const platform::CReplacementBatch::StagedFile b = m_batch.Stage(m_dir.File("b.txt"));
+        m_aSteps[1] = b.step;
+        if (b.pFile == nullptr || !platform::WriteChunk(std::string("new b"), b.pFile))
             return false;
-        m_batch.StageMove(m_dir.File("c.new"), m_dir.File("c.txt"), true);
+        m_aSteps[2] = m_batch.StageMove(m_dir.File("c.new"), m_dir.File("c.txt"), true);
         if (ReadBytes(m_dir.File("a.txt")) != "old a" || ReadBytes(m_dir.File("b.txt")) != "old b")
             ADD_FAILURE() << "a target changed before the commit";
         return m_batch.Commit();
     }
 
+    // The states of the three steps, a letter each: W waiting (or never staged), D done, S not on
+    // disk, M not moved, R not reached.
+    std::string States() const
+    {
+        std::string strStates;
+        for (const platform::CReplacementBatch::CStepId& step : m_aSteps)
+            strStates += StateLetter(m_batch.State(step));
+        return strStates;
+    }
+
     platform::CReplacementBatch m_batch;
+    platform::CReplacementBatch::CStepId m_aSteps[3];
 
 private:
+    static char StateLetter(platform::CReplacementBatch::StepState state)
+    {
+        switch (state) {
+        case platform::CReplacementBatch::StepState::Waiting: return 'W';
+        case platform::CReplacementBatch::StepState::Done: return 'D';
+        case platform::CReplacementBatch::StepState::NotOnDisk: return 'S';
+        case platform::CReplacementBatch::StepState::NotMoved: return 'M';
+        case platform::CReplacementBatch::StepState::NotReached: return 'R';
+        }
+        return '?';
+    }
+
     const testsupport::CTempDir& m_dir;
 };
 
@@ -162,8 +190,10 @@ TEST_F(ReplaceFileTest, ABatchReplacesEveryFileAtTheCommitInItsOrder)
     {
         CThreeFileBatch batch(m_dir);
         platform::faults::Reset();
+        EXPECT_EQ(batch.States(), "WWW") << "nothing is told before the commit";
         ASSERT_TRUE(batch.Run());
         EXPECT_EQ(batch.m_batch.Done(), 3u);
+        EXPECT_EQ(batch.States(), "DDD");
         // Every file on disk before the first name moves.
         EXPECT_EQ(platform::faults::CallCount(Operation::Sync), 3);
         EXPECT_EQ(platform::faults::CallCount(Operation::Close), 2);
@@ -177,10 +207,12 @@ TEST_F(ReplaceFileTest, ABatchReplacesEveryFileAtTheCommitInItsOrder)
     // Staging a target again replaces what was staged; a batch that goes uncommitted leaves nothing.
     {
         platform::CReplacementBatch batch;
-        ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "first"));
-        ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "second"));
+        const platform::CReplacementBatch::CStepId first = batch.StageBytes(m_dir.File("a.txt"), "first");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(batch.StageBytes(m_dir.File("a.txt"), "second"), first) << "the same step";
         EXPECT_EQ(batch.Steps(), 1u);
         ASSERT_TRUE(batch.Commit());
+        EXPECT_EQ(batch.State(first), platform::CReplacementBatch::StepState::Done);
     }
     EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "second");
     {
@@ -196,25 +228,37 @@ TEST_F(ReplaceFileTest, ABatchReplacesEveryFileAtTheCommitInItsOrder)
 TEST_F(ReplaceFileTest, EveryFailureOfABatchLeavesEachTargetOldOrNewAndNoTemporaryFile)
 {
     struct Case {
-        Operation op;
-        int nCall;
-        std::size_t nDone;  // steps done when the commit fails
+        FailingCall call;
+        std::size_t nDone;     // steps done when the commit fails
+        const char* pszStates;  // each step's state then, as CThreeFileBatch::States tells them
     };
+    // Each call by the file it works on (the move's sync by its source, its rename by its new name);
+    // the writes, which the seam cannot name, by number: the one of a, the one of b.
     const Case aCases[] = {
-        {Operation::Create, 1, 0}, {Operation::Create, 2, 0}, {Operation::Write, 1, 0}, {Operation::Write, 2, 0},
-        {Operation::Sync, 1, 0},   {Operation::Close, 1, 0},  {Operation::Sync, 2, 0},  {Operation::Close, 2, 0},
-        {Operation::Sync, 3, 0},   {Operation::Rename, 1, 0}, {Operation::Rename, 2, 1}, {Operation::Rename, 3, 2},
+        {FailingCall::On(Operation::Create, "\\a.txt"), 0, "WWW"},
+        {FailingCall::On(Operation::Create, "\\b.txt"), 0, "WWW"},
+        {FailingCall::Nth(Operation::Write, 1), 0, "WWW"},
+        {FailingCall::Nth(Operation::Write, 2), 0, "WWW"},
+        {FailingCall::On(Operation::Sync, "\\a.txt"), 0, "SRR"},
+        {FailingCall::On(Operation::Close, "\\a.txt"), 0, "SRR"},
+        {FailingCall::On(Operation::Sync, "\\b.txt"), 0, "RSR"},
+        {FailingCall::On(Operation::Close, "\\b.txt"), 0, "RSR"},
+        {FailingCall::On(Operation::Sync, "\\c.new"), 0, "RRS"},
+        {FailingCall::On(Operation::Rename, "\\a.txt"), 0, "MRR"},
+        {FailingCall::On(Operation::Rename, "\\b.txt"), 1, "DMR"},
+        {FailingCall::On(Operation::Rename, "\\c.txt"), 2, "DDM"},
     };
     for (const Case& c : aCases) {
-        const std::string strCase = std::string(platform::OperationName(c.op)) + " " + std::to_string(c.nCall);
+        const std::string strCase = c.call.Name();
         {
             CThreeFileBatch batch(m_dir);
             platform::faults::Reset();
-            platform::faults::FailNthCall(c.op, c.nCall);
+            c.call.Arm();
             EXPECT_FALSE(batch.Run()) << strCase;
             EXPECT_TRUE(platform::faults::Fired()) << strCase;
             platform::faults::Reset();
             EXPECT_EQ(batch.m_batch.Done(), c.nDone) << strCase;
+            EXPECT_EQ(batch.States(), c.pszStates) << strCase;
         }
         const char* const aNames[] = {"a", "b", "c"};
         for (std::size_t i = 0; i < 3; ++i) {
@@ -227,27 +271,89 @@ TEST_F(ReplaceFileTest, EveryFailureOfABatchLeavesEachTargetOldOrNewAndNoTempora
     }
 }
 
-// A caller that gives up part way through staging goes back to where it was: the steps staged
-// since are forgotten and their temporary files go, the earlier steps stay and commit.
-TEST_F(ReplaceFileTest, ATruncatedBatchCommitsOnlyTheStepsBeforeTheMark)
+// What a failed commit leaves is seen while the batch still lives: its temporary files are gone at
+// once, and a second commit runs no step again, so the targets stay as the failure left them.
+TEST_F(ReplaceFileTest, AFailedCommitRemovesItsFilesAtOnceAndASecondCommitDoesNothing)
 {
+    const struct {
+        FailingCall call;
+        std::size_t nDone;
+    } aCases[] = {
+        {FailingCall::On(Operation::Sync, "\\b.txt"), 0},
+        {FailingCall::On(Operation::Rename, "\\a.txt"), 0},
+        {FailingCall::On(Operation::Rename, "\\b.txt"), 1},
+    };
+    for (const auto& c : aCases) {
+        const std::string strCase = c.call.Name();
+        CThreeFileBatch batch(m_dir);
+        platform::faults::Reset();
+        c.call.Arm();
+        EXPECT_FALSE(batch.Run()) << strCase;
+        EXPECT_TRUE(platform::faults::Fired()) << strCase;
+        platform::faults::Reset();
+        const std::vector<std::string> left = Names();
+        EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "b.txt", "c.new", "c.txt"})) << strCase;
+
+        EXPECT_FALSE(batch.m_batch.Commit()) << strCase;
+        EXPECT_EQ(platform::faults::CallCount(Operation::Sync), 0) << strCase;
+        EXPECT_EQ(platform::faults::CallCount(Operation::Rename), 0) << strCase;
+        EXPECT_EQ(batch.m_batch.Done(), 0u) << strCase;
+        EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), c.nDone > 0 ? "new a" : "old a") << strCase;
+        EXPECT_EQ(ReadBytes(m_dir.File("b.txt")), "old b") << strCase;
+        EXPECT_EQ(ReadBytes(m_dir.File("c.txt")), "old c") << strCase;
+        EXPECT_EQ(Names(), left) << strCase;
+    }
+}
+
+// A staged file whose bytes could not be written is no step of the batch: its temporary file goes
+// at once, and the commit neither empties the target nor fails for it.
+TEST_F(ReplaceFileTest, AStagedFileWhoseWriteFailedIsNotCommitted)
+{
+    WriteBytes(m_dir.File("a.txt"), "old a");
+    WriteBytes(m_dir.File("b.txt"), "old b");
+    platform::CReplacementBatch batch;
+    ASSERT_TRUE(batch.StageBytes(m_dir.File("b.txt"), "new b"));
+    platform::faults::FailNthCall(Operation::Write, 1);
+    EXPECT_FALSE(batch.StageBytes(m_dir.File("a.txt"), "new a"));
+    EXPECT_TRUE(platform::faults::Fired());
+    platform::faults::Reset();
+    EXPECT_EQ(batch.Steps(), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "b.txt.tmp"}));
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "old a");
+    EXPECT_EQ(ReadBytes(m_dir.File("b.txt")), "new b");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A caller that gives up part way through staging forgets the steps it staged: their temporary
+// files go, the other steps stay and commit in their order.
+TEST_F(ReplaceFileTest, AForgottenStepIsNotCommittedAndTheOthersAre)
+{
+    using StepState = platform::CReplacementBatch::StepState;
     WriteBytes(m_dir.File("a.txt"), "old a");
     WriteBytes(m_dir.File("b.txt"), "old b");
     WriteBytes(m_dir.File("b.new"), "new b");
     {
         platform::CReplacementBatch batch;
-        ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "new a"));
-        const std::size_t nMark = batch.Steps();
-        batch.StageMove(m_dir.File("b.txt"), m_dir.File("b.txt0"), false);
-        ASSERT_TRUE(batch.StageBytes(m_dir.File("c.txt"), "never"));
+        const platform::CReplacementBatch::CStepId a = batch.StageBytes(m_dir.File("a.txt"), "new a");
+        ASSERT_TRUE(a);
+        const platform::CReplacementBatch::CStepId move = batch.StageMove(m_dir.File("b.txt"), m_dir.File("b.txt0"), false);
+        const platform::CReplacementBatch::CStepId c = batch.StageBytes(m_dir.File("c.txt"), "never");
+        ASSERT_TRUE(c);
+        EXPECT_NE(move, a);
+        EXPECT_NE(move, c);
         EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "a.txt.tmp", "b.new", "b.txt", "c.txt.tmp"}));
-        batch.Truncate(nMark);
-        EXPECT_EQ(batch.Steps(), nMark);
+        batch.Forget(c);
+        batch.Forget(move);
+        EXPECT_EQ(batch.Steps(), 1u);
         EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "a.txt.tmp", "b.new", "b.txt"}));
-        batch.Truncate(nMark + 5);  // beyond the end: nothing to forget
-        EXPECT_EQ(batch.Steps(), nMark);
+        batch.Forget(c);                                      // forgotten already: nothing to forget
+        batch.Forget(platform::CReplacementBatch::CStepId());  // no step
+        EXPECT_EQ(batch.Steps(), 1u);
         ASSERT_TRUE(batch.Commit());
         EXPECT_EQ(batch.Done(), 1u);
+        EXPECT_EQ(batch.State(a), StepState::Done);
+        EXPECT_EQ(batch.State(move), StepState::Waiting) << "a forgotten step is none of the batch's";
     }
     EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "new a");
     EXPECT_EQ(ReadBytes(m_dir.File("b.txt")), "old b");
@@ -266,12 +372,13 @@ TEST_F(ReplaceFileTest, RelativeNamesOfABatchKeepTheFolderTheyWereStagedIn)
     {
         platform::CReplacementBatch batch;
         ASSERT_TRUE(platform::SetCurrentDirectory(m_dir.Path()));
-        ASSERT_TRUE(batch.StageBytes("a.txt", "new a"));
+        const platform::CReplacementBatch::CStepId a = batch.StageBytes("a.txt", "new a");
+        ASSERT_TRUE(a);
         batch.StageMove("b.new", "b.txt", true);
         ASSERT_TRUE(platform::SetCurrentDirectory(elsewhere.Path()));
         EXPECT_TRUE(batch.Commit());
         EXPECT_EQ(batch.Done(), 2u);
-        EXPECT_EQ(batch.Target(0), "a.txt") << "the target is told as the caller gave it";
+        EXPECT_EQ(batch.Target(a), "a.txt") << "the target is told as the caller gave it";
     }
     ASSERT_TRUE(platform::SetCurrentDirectory(strStart));
     EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "new a");
@@ -305,8 +412,8 @@ TEST_F(ReplaceFileTest, ATemporaryFileAnotherProcessHoldsStays)
     const std::string strReady = m_dir.File("ready");
     int nExitCode = -1;
     std::thread holder([&] {
-        platform::RunAndWait("\"" + ChildProgram() + "\" --hold \"" + strHeld + "\" \"" + strReady + "\" 1500",
-                             &nExitCode);
+        EXPECT_TRUE(platform::RunAndWait("\"" + ChildProgram() + "\" --hold \"" + strHeld + "\" \"" + strReady + "\" 1500",
+                                         &nExitCode));
     });
     for (int i = 0; i < 200 && !Exists(strReady); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -406,6 +513,19 @@ TEST_F(ReplaceFileTest, ReadOnlyFileIsRefusedAndOtherAttributesAreKept)
     ::SetFileAttributesW(strWide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(ReplaceFileTest, MayReplaceFileRefusesTheReadOnlyAttribute)
+{
+    const std::string strName = m_dir.File("Модуль.txt");
+    WriteBytes(strName, "old");
+    EXPECT_TRUE(platform::MayReplaceFile(strName));
+    const std::wstring strWide = platform::Wide(strName);
+    ASSERT_TRUE(::SetFileAttributesW(strWide.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(platform::MayReplaceFile(strName));
+    ::SetFileAttributesW(strWide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_FALSE(platform::MayReplaceFile(m_dir.File("нет такого")));
+    EXPECT_FALSE(platform::MayReplaceFile(m_dir.Path()));
+}
+
 #else
 
 mode_t ModeOf(const std::string& strPath)
@@ -434,6 +554,82 @@ TEST_F(ReplaceFileTest, AFileWithoutWritePermissionIsRefused)
     EXPECT_EQ(ReadBytes(m_dir.File("p.ini")), "old");
     EXPECT_EQ(ModeOf(m_dir.File("p.ini")) & 07777, 0444u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"p.ini"}));
+}
+
+// The rule of the one-step replacement of a user's file, asked before anything is written: the
+// owner's write bit (for root any write bit) decides, and only a regular file is one.
+TEST_F(ReplaceFileTest, MayReplaceFileAsTheReplacementDoes)
+{
+    const struct {
+        mode_t nMode;
+        bool bMay;
+    } aCases[] = {{0600, true}, {0640, true}, {0644, true}, {0200, true}, {0444, false}, {0400, false}, {0000, false}};
+    const std::string strName = m_dir.File("Модуль.txt");
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.nMode);
+        WriteBytes(strName, "old");
+        ASSERT_EQ(chmod(platform::NativePath(strName).c_str(), c.nMode), 0);
+        EXPECT_EQ(platform::MayReplaceFile(strName), c.bMay);
+        EXPECT_EQ(platform::WriteFileReplacing(strName, "new"), c.bMay);
+        ASSERT_EQ(chmod(platform::NativePath(strName).c_str(), 0600), 0);
+        EXPECT_TRUE(platform::DeleteFile(strName));
+    }
+    EXPECT_FALSE(platform::MayReplaceFile(m_dir.File("нет такого")));
+    EXPECT_FALSE(platform::MayReplaceFile(m_dir.Path()));
+    ASSERT_EQ(mkfifo(platform::NativePath(m_dir.File("fifo")).c_str(), 0600), 0);
+    EXPECT_FALSE(platform::MayReplaceFile(m_dir.File("fifo")));
+    // A link leads to the file whose permissions count.
+    WriteBytes(m_dir.File("real"), "old");
+    ASSERT_EQ(chmod(platform::NativePath(m_dir.File("real")).c_str(), 0444), 0);
+    ASSERT_EQ(symlink("real", platform::NativePath(m_dir.File("link")).c_str()), 0);
+    EXPECT_FALSE(platform::MayReplaceFile(m_dir.File("link")));
+    ASSERT_EQ(chmod(platform::NativePath(m_dir.File("real")).c_str(), 0644), 0);
+    EXPECT_TRUE(platform::MayReplaceFile(m_dir.File("link")));
+}
+
+// A file that takes another's name gets that file's mode exactly, set-id bits too, whatever the
+// umask made of it, before anything is written to it.
+TEST_F(ReplaceFileTest, TakeReplacedFilePermissionsGivesTheModeExactly)
+{
+    const mode_t nOldMask = umask(022);
+    for (const mode_t nMode : {0600, 0640, 0644, 0444, 0400, 0666, 02750}) {
+        SCOPED_TRACE(nMode);
+        WriteBytes(m_dir.File("module"), "module");
+        ASSERT_EQ(chmod(platform::NativePath(m_dir.File("module")).c_str(), nMode), 0);
+        const mode_t nSet = ModeOf(m_dir.File("module")) & 07777;  // a set-group-id bit may not be ours to set
+        platform::FilePtr pFile = platform::OpenFile(m_dir.File("new"), "wb", platform::ShareMode::Shared,
+                                                     platform::NameRule::OwnEntry);
+        ASSERT_TRUE(pFile);
+        EXPECT_TRUE(platform::TakeReplacedFilePermissions(pFile.get(), m_dir.File("module")));
+        EXPECT_EQ(ModeOf(m_dir.File("new")) & 07777, nSet);
+        EXPECT_TRUE(platform::WriteChunk("text", pFile.get()));
+        EXPECT_TRUE(platform::CloseFile(pFile.release()));
+        EXPECT_EQ(ReadBytes(m_dir.File("new")), "text");
+        ASSERT_EQ(chmod(platform::NativePath(m_dir.File("module")).c_str(), 0600), 0);
+        EXPECT_TRUE(platform::DeleteFile(m_dir.File("module")));
+        EXPECT_TRUE(platform::DeleteFile(m_dir.File("new")));
+    }
+    umask(nOldMask);
+}
+
+TEST_F(ReplaceFileTest, TakeReplacedFilePermissionsFailsWithoutARegularFileOrThroughTheSeam)
+{
+    WriteBytes(m_dir.File("module"), "module");
+    ASSERT_EQ(chmod(platform::NativePath(m_dir.File("module")).c_str(), 0600), 0);
+    platform::FilePtr pFile =
+        platform::OpenFile(m_dir.File("new"), "wb", platform::ShareMode::Shared, platform::NameRule::OwnEntry);
+    ASSERT_TRUE(pFile);
+    const mode_t nBefore = ModeOf(m_dir.File("new")) & 07777;
+    EXPECT_FALSE(platform::TakeReplacedFilePermissions(pFile.get(), m_dir.File("missing")));
+    EXPECT_FALSE(platform::TakeReplacedFilePermissions(pFile.get(), m_dir.Path()));
+    EXPECT_FALSE(platform::TakeReplacedFilePermissions(nullptr, m_dir.File("module")));
+    platform::faults::FailNthCall(Operation::Permissions, 1);
+    EXPECT_FALSE(platform::TakeReplacedFilePermissions(pFile.get(), m_dir.File("module")));
+    EXPECT_TRUE(platform::faults::Fired());
+    EXPECT_EQ(ModeOf(m_dir.File("new")) & 07777, nBefore);
+    platform::faults::Reset();
+    EXPECT_TRUE(platform::TakeReplacedFilePermissions(pFile.get(), m_dir.File("module")));
+    EXPECT_EQ(ModeOf(m_dir.File("new")) & 07777, 0600u);
 }
 
 TEST_F(ReplaceFileTest, ALinkIsFollowedAndStaysALink)
@@ -646,5 +842,66 @@ TEST_F(ReplaceFileTest, APipeIsNeitherSourceNorTarget)
 }
 
 #endif
+
+}  // namespace
+
+namespace {
+
+// A commit puts each folder of its targets on disk once its names have moved: without that a power
+// loss may take the renames back. A folder that cannot be synced is no durable success: the commit
+// is false, though every step is done and every file whole.
+TEST_F(ReplaceFileTest, ACommitSyncsTheFolderOfEachTargetAndTellsWhenItCannot)
+{
+    const testsupport::CTempDir other("replace-other");
+    {
+        platform::CReplacementBatch batch;
+        ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "new a"));
+        ASSERT_TRUE(batch.StageBytes(m_dir.File("b.txt"), "new b"));
+        ASSERT_TRUE(batch.StageBytes(other.File("c.txt"), "new c"));
+        platform::faults::Reset();
+        ASSERT_TRUE(batch.Commit());
+        EXPECT_EQ(platform::faults::CallCount(Operation::SyncFolder), 2) << "once for each of the two folders";
+    }
+    for (const bool bByName : {false, true}) {
+        platform::CReplacementBatch batch;
+        const platform::CReplacementBatch::CStepId a = batch.StageBytes(m_dir.File("a.txt"), "newer a");
+        const platform::CReplacementBatch::CStepId c = batch.StageBytes(other.File("c.txt"), "newer c");
+        ASSERT_TRUE(a && c);
+        platform::faults::Reset();
+        if (bByName)
+            platform::faults::FailCallOn(Operation::SyncFolder, other.Path());
+        else
+            platform::faults::FailNthCall(Operation::SyncFolder, 1);
+        EXPECT_FALSE(batch.Commit()) << bByName;
+        EXPECT_TRUE(platform::faults::Fired()) << bByName;
+        EXPECT_EQ(platform::faults::CallCount(Operation::SyncFolder), 2) << "the other folder is synced all the same";
+        EXPECT_EQ(batch.Done(), batch.Steps());
+        EXPECT_EQ(batch.State(a), platform::CReplacementBatch::StepState::Done) << "no step failed";
+        EXPECT_EQ(batch.State(c), platform::CReplacementBatch::StepState::Done) << "no step failed";
+        EXPECT_EQ(ReadBytes(m_dir.File("a.txt")), "newer a");
+        EXPECT_EQ(ReadBytes(other.File("c.txt")), "newer c");
+    }
+    // Left to the caller, the folders are not synced by the commit.
+    platform::CReplacementBatch batch;
+    ASSERT_TRUE(batch.StageBytes(m_dir.File("a.txt"), "newest a"));
+    platform::faults::Reset();
+    platform::faults::FailNthCall(Operation::SyncFolder, 1);
+    EXPECT_TRUE(batch.Commit(false));
+    EXPECT_EQ(platform::faults::CallCount(Operation::SyncFolder), 0);
+}
+
+// A one-step replacement syncs its folder once the name has moved; a folder that cannot be synced
+// leaves the new file in place, which is what true says.
+TEST_F(ReplaceFileTest, AOneStepReplacementSyncsItsFolder)
+{
+    WriteBytes(m_dir.File("target"), "old");
+    platform::faults::Reset();
+    ASSERT_TRUE(platform::WriteFileReplacing(m_dir.File("target"), "new"));
+    EXPECT_EQ(platform::faults::CallCount(Operation::SyncFolder), 1);
+    platform::faults::FailNthCall(Operation::SyncFolder, 1);
+    EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("target"), "newer"));
+    EXPECT_TRUE(platform::faults::Fired());
+    EXPECT_EQ(ReadBytes(m_dir.File("target")), "newer");
+}
 
 }  // namespace

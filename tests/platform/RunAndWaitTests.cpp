@@ -67,7 +67,8 @@ struct EscapeIds {
 EscapeIds ReadIds(const std::string& strFile)
 {
     std::string strText;
-    platform::ReadWholeFile(strFile, strText);
+    // Polled before the child wrote them: no file reads as zeros.
+    static_cast<void>(platform::ReadWholeFile(strFile, strText));
     EscapeIds ids;
     char* pEnd = nullptr;
     ids.nGrandchild = static_cast<std::uint32_t>(std::strtoul(strText.c_str(), &pEnd, 10));
@@ -75,10 +76,11 @@ EscapeIds ReadIds(const std::string& strFile)
     return ids;
 }
 
+// The bytes of a file, empty while there is none: polled before the ticker's first dot.
 std::string Bytes(const std::string& strFile)
 {
     std::string strBytes;
-    platform::ReadWholeFile(strFile, strBytes);
+    static_cast<void>(platform::ReadWholeFile(strFile, strBytes));
     return strBytes;
 }
 
@@ -95,12 +97,17 @@ bool Grows(const std::string& strTrace, int nSeconds = 20)
     return false;
 }
 
-// True when the trace has not grown for a while: what wrote it is gone.
-bool StandsStill(const std::string& strTrace)
+// True once the process nPid is gone (within the deadline): the fact itself, not a quiet spell of
+// what it writes, which a slow machine can fake.
+bool GoneWithin(std::uint32_t nPid, int nSeconds = 10)
 {
-    const std::string strBefore = Bytes(strTrace);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return Bytes(strTrace) == strBefore;
+    const auto deadline = Clock::now() + std::chrono::seconds(nSeconds);
+    while (!ProcessGone(nPid)) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 std::string ChildProgram()
@@ -245,7 +252,7 @@ TEST_F(RunAndWaitTest, NothingTheProcessStartedOutlivesTheCall)
         EXPECT_TRUE(ProcessGone(ids.nGrandchild));
         EXPECT_TRUE(ProcessGone(ids.nChild));
         EXPECT_FALSE(Bytes(strTrace).empty());
-        EXPECT_TRUE(StandsStill(strTrace));
+        EXPECT_TRUE(GoneWithin(ids.nGrandchild)) << "the ticker still runs";
         EndLeftover(ids.nGrandchild);
         EndLeftover(ids.nChild);
     }
@@ -272,7 +279,7 @@ TEST_F(RunAndWaitTest, AFreeProcessAndWhatItStartedLiveOnTheirOwn)
 #else
     kill(static_cast<pid_t>(ids.nGrandchild), SIGKILL);
 #endif
-    EXPECT_TRUE(StandsStill(strTrace));
+    EXPECT_TRUE(GoneWithin(ids.nGrandchild));
 }
 
 // Every step that ties the process to this program can fail; the process then never runs, and
@@ -311,19 +318,20 @@ TEST_F(RunAndWaitTest, AProcessThatCannotBeTiedNeverRuns)
 TEST_F(RunAndWaitTest, APastLimitEndsTheProcessAndWhatItStarted)
 {
     const std::string strTrace = m_dir.File("trace.txt");
+    const std::string strPid = m_dir.File("ticker-pid.txt");
     const std::int64_t tStart = platform::CalendarSeconds();
-    const platform::ProcessEnd end =
-        platform::RunAndWaitLimited("\"" + ChildProgram() + "\" --hang \"" + strTrace + "\"", 1);
+    const platform::ProcessEnd end = platform::RunAndWaitLimited(
+        Quoted(ChildProgram()) + " --hang " + Quoted(strTrace) + " " + Quoted(strPid), 1);
     EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::TimedOut);
     EXPECT_LT(platform::CalendarSeconds() - tStart, 20);
-    // The grandchild ticked while it lived, and ticks no more.
+    // The grandchild ticked while it lived, and is gone.
     std::string strTicks;
     ASSERT_TRUE(platform::ReadWholeFile(strTrace, strTicks));
     EXPECT_FALSE(strTicks.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    std::string strLater;
-    platform::ReadWholeFile(strTrace, strLater);
-    EXPECT_EQ(strLater, strTicks);
+    const std::uint32_t nTicker = static_cast<std::uint32_t>(std::strtoul(Bytes(strPid).c_str(), nullptr, 10));
+    ASSERT_NE(nTicker, 0u) << "the ticker wrote no process id";
+    EXPECT_TRUE(GoneWithin(nTicker)) << "the ticker still runs";
+    EndLeftover(nTicker);
 }
 
 
@@ -392,17 +400,6 @@ protected:
         return -1;
     }
 
-    static bool GoneWithin(std::uint32_t nPid, int nSeconds = 10)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(nSeconds);
-        while (!ProcessGone(nPid)) {
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
     std::string m_strTrace;
     std::string m_strIds;
     int m_nRun = 0;
@@ -422,7 +419,7 @@ TEST_F(EndedParentTest, AParentKilledWithItsGroupTakesTheTreeWithIt)
         EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL) << nStatus;
         EXPECT_TRUE(GoneWithin(ids.nChild));
         EXPECT_TRUE(GoneWithin(ids.nGrandchild));
-        EXPECT_TRUE(StandsStill(m_strTrace));
+        EXPECT_TRUE(GoneWithin(ids.nGrandchild)) << "the ticker still runs";
         EndLeftover(ids.nGrandchild);
         EndLeftover(ids.nChild);
     }
@@ -443,7 +440,7 @@ TEST_F(EndedParentTest, AnEndingSignalEndsTheTreeThenTheProgramBySameSignal)
             EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == nSignal) << nStatus;
             EXPECT_TRUE(ProcessGone(ids.nChild));
             EXPECT_TRUE(ProcessGone(ids.nGrandchild));
-            EXPECT_TRUE(StandsStill(m_strTrace));
+            EXPECT_TRUE(GoneWithin(ids.nGrandchild)) << "the ticker still runs";
             EndLeftover(ids.nGrandchild);
             EndLeftover(ids.nChild);
         }

@@ -3,11 +3,13 @@
 //
 // Other modes:
 //   --crash                       ends as a crash does;
-//   --hang <trace>                starts "--tick <trace>" and waits for it;
-//   --tick <trace>                appends a dot to <trace> every 50 ms, for ever;
+//   --hang <trace> <pid>          starts "--tick <trace> <pid>" and waits for it (exit code 8 when
+//                                 it cannot start it);
+//   --tick <trace> [<pid>]        writes its own process id to <pid> when given, then appends a dot
+//                                 to <trace> every 50 ms, for ever;
 //   --escape <trace> <pids> <end> starts "--tick <trace>" as a process that leaves this one's group
 //                                 and session (or job), writes its process id and its own to <pids>
-//                                 (separated by a blank), then
+//                                 (separated by a blank; exit code 4 when it cannot write them), then
 //                                 "hang"s for ever, or pauses <end> ms and ends with exit code 6
 //                                 (leaving the ticker running);
 //   --sleep <ms> <out>            pauses <ms>, writes "done" to <out>, ends with exit code 7;
@@ -55,8 +57,9 @@ int main(int argc, char** argv)
         return 2;
     if (arguments[1] == "--crash")
         platform::EndThisProcessAbnormally();
-    if (arguments.size() == 3 && arguments[1] == "--hang") {
-        platform::RunAndWait(Quoted(arguments[0]) + " --tick " + Quoted(arguments[2]));
+    if (arguments.size() == 4 && arguments[1] == "--hang") {
+        if (!platform::RunAndWait(Quoted(arguments[0]) + " --tick " + Quoted(arguments[2]) + " " + Quoted(arguments[3])))
+            return 8;
         return 5;
     }
     if (arguments.size() == 5 && arguments[1] == "--hold") {
@@ -66,7 +69,11 @@ int main(int argc, char** argv)
         platform::Sleep(static_cast<unsigned>(std::stoul(arguments[4])));
         return 0;
     }
-    if (arguments.size() == 3 && arguments[1] == "--tick") {
+    if ((arguments.size() == 3 || arguments.size() == 4) && arguments[1] == "--tick") {
+        // The test waits for this process to be gone: it must know which one that is. Without the id
+        // the test fails on it, so a ticker whose id cannot be written need not tick at all.
+        if (arguments.size() == 4 && !platform::WriteWholeFile(arguments[3], std::to_string(OwnProcessId())))
+            return 4;
         for (;;) {
             platform::FilePtr pTrace = platform::OpenFile(arguments[2], "ab");
             if (pTrace)
@@ -79,7 +86,8 @@ int main(int argc, char** argv)
         std::uint32_t nPid = 0;
         if (!platform::StartEscapingProcess(Quoted(arguments[0]) + " --tick " + Quoted(arguments[2]), &nPid))
             return 4;
-        platform::WriteWholeFile(arguments[3], std::to_string(nPid) + " " + std::to_string(OwnProcessId()));
+        if (!platform::WriteWholeFile(arguments[3], std::to_string(nPid) + " " + std::to_string(OwnProcessId())))
+            return 4;
         if (arguments[4] == "hang") {
             for (;;)
                 platform::Sleep(1000);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/MyZarnellDlg.h"
 #include "platform/Platform.h"
+#include "project/ProjectFile.h"
 #include "tests/project/LongFolderChain.h"
 #include "tests/support/TestSupport.h"
 
@@ -62,7 +62,7 @@ TEST_P(EnsureDirectoryTest, CreatesTheDirectoryAndItsParents)
     if (!test.strFileInTheWay.empty())
         WriteBytes(m_dir.File(test.strFileInTheWay), "x");
     const std::string strPath = test.strPath.empty() ? std::string() : m_dir.File(test.strPath);
-    EXPECT_EQ(CMyZarnellDlg::EnsureDirectory(strPath), test.bExpected);
+    EXPECT_EQ(project::EnsureDirectory(strPath), test.bExpected);
     if (!strPath.empty()) {
         EXPECT_EQ(Exists(strPath), test.bExistsAfter);
     }
@@ -77,7 +77,7 @@ TEST(EnsureDirectory, LongPathWithMissingParentsCreatesNothing)
     const CLongFolderChain chain(dir.Path(), {Long('a'), Long('b'), Long('c')});
     const std::string strPath = chain.Deepest();
     ASSERT_GT(strPath.size(), 259u);
-    EXPECT_FALSE(CMyZarnellDlg::EnsureDirectory(strPath));
+    EXPECT_FALSE(project::EnsureDirectory(strPath));
     EXPECT_FALSE(Exists(dir.File(Long('a'))));
 }
 
@@ -106,7 +106,7 @@ TEST_P(EnsureDirectoryLimitTest, MissingParentsAreMadeOnlyUpToTheLimit)
     CTempDir dir("ensurelimit");
     const std::string strPath = PathOfLength(dir.Path(), test.nLength);
     ASSERT_EQ(strPath.size(), test.nLength);
-    EXPECT_EQ(CMyZarnellDlg::EnsureDirectory(strPath), test.bCreated);
+    EXPECT_EQ(project::EnsureDirectory(strPath), test.bCreated);
     EXPECT_EQ(Exists(strPath), test.bCreated);
     EXPECT_EQ(Exists(dir.File("p")), test.bCreated);
 }

@@ -7,6 +7,8 @@
 // name, from where the test folder's own clean-up removes it with whatever it holds.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@ public:
     }
     ~CLongFolderChain()
     {
+        // A level the test never made has nothing to move; one that stays deep could not be removed.
         for (std::size_t nDepth = m_aParts.size(); nDepth > 0; --nDepth)
-            platform::MoveFile(Path(nDepth), m_strBase + "\\flat" + std::to_string(nDepth));
+            EXPECT_TRUE(platform::MoveFile(Path(nDepth), m_strBase + "\\flat" + std::to_string(nDepth)) ||
+                        !platform::FileExists(Path(nDepth)));
     }
     CLongFolderChain(const CLongFolderChain&) = delete;
     CLongFolderChain& operator=(const CLongFolderChain&) = delete;

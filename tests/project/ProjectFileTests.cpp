@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "ui/MyZarnellDlg.h"
 #include "platform/Codepage.h"
 #include "platform/Faults.h"
 #include "platform/Platform.h"
+#include "project/ProjectFile.h"
 #include "base/TextValues.h"
 #include "tests/project/LongFolderChain.h"
 #include "tests/support/Golden.h"
+#include "tests/support/JobHost.h"
 #include "tests/support/TestSupport.h"
-#include "ui/resource.h"
 
 #ifdef _WIN32
 #include "platform/win32/WindowsApi.h"
@@ -47,8 +47,8 @@ std::string NotFoundMessage(const std::string& strName)
     return "Не найден \"" + strName + "\" файл, создан новый.";
 }
 
-// A main dialog started in a fresh start directory, with a headless window so that the caption
-// and the edit boxes can be seen.
+// The project file as the program's start-up and its saves see it, in a fresh start directory: the
+// operations' host stands for the main dialog (its members, its task list's check marks).
 class ProjectFileTest : public testsupport::HeadlessTest {
 protected:
     void SetUp() override
@@ -67,11 +67,9 @@ protected:
     // A second start of the program in the same directory.
     void NewDialog()
     {
-        m_pDlg = std::make_unique<CMyZarnellDlg>();
-        m_window = CHeadlessWindow();
-        m_pDlg->AttachWindow(&m_window);
+        m_pDlg = std::make_unique<testsupport::CJobHost>(m_ui);
     }
-    CMyZarnellDlg& Dlg() { return *m_pDlg; }
+    testsupport::CJobHost& Dlg() { return *m_pDlg; }
     std::string InStart(const std::string& strName) const { return m_strStartDir + "\\" + strName; }
     void AddRow(int nTask, bool bChecked)
     {
@@ -95,8 +93,7 @@ protected:
     CTempDir m_dir{"project"};
     std::unique_ptr<CCurrentDir> m_pCurrent;
     std::string m_strStartDir;
-    CHeadlessWindow m_window;
-    std::unique_ptr<CMyZarnellDlg> m_pDlg;
+    std::unique_ptr<testsupport::CJobHost> m_pDlg;
 };
 
 TEST_F(ProjectFileTest, NoProjectFileCreatesTheHeaderAndTakesDefaults)
@@ -107,7 +104,6 @@ TEST_F(ProjectFileTest, NoProjectFileCreatesTheHeaderAndTakesDefaults)
     EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgOk));
     EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("Zarnell.ini")), kNewProject));
     EXPECT_FALSE(Exists(InStart("Zarnell.ini0"))) << "nothing to keep of a missing file";
-    EXPECT_EQ(m_window.m_strCaption, "Zarnell [Zarnell.ini]");
     EXPECT_EQ(Dlg().m_strStartDir, m_strStartDir);
     EXPECT_EQ(Dlg().m_strProjectFile, "Zarnell.ini");
     EXPECT_EQ(Dlg().m_iniProject.GetPath(), InStart("Zarnell.ini"));
@@ -125,7 +121,7 @@ TEST_F(ProjectFileTest, NoProjectFileCreatesTheHeaderAndTakesDefaults)
 TEST_F(ProjectFileTest, FirstSaveOfANewProjectWritesTheFixedLayout)
 {
     Dlg().LoadProject();
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_TRUE(
         MatchesGolden(ReadBytes(InStart("Zarnell.ini")), kNewProjectSaved, {{"DUMP_DIR", InStart("_Modules")}}));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(Utf8(m_strStartDir) + "/_Modules")));
@@ -144,7 +140,7 @@ TEST_F(ProjectFileTest, EmptyFileIsReplacedLikeAMissingOne)
     EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("x.ini"));
     EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("x.ini")), kNewProject));
     EXPECT_FALSE(Exists(InStart("x.ini0")));
-    EXPECT_EQ(m_window.m_strCaption, "Zarnell [x.ini]");
+    EXPECT_EQ(Dlg().m_strProjectFile, "x.ini");
 }
 
 TEST_F(ProjectFileTest, SettingsAreReadTrimmedAndWrittenBackTrimmed)
@@ -173,7 +169,7 @@ TEST_F(ProjectFileTest, SettingsAreReadTrimmedAndWrittenBackTrimmed)
     EXPECT_EQ(Dlg().b_update, -1);
     EXPECT_EQ(Dlg().b_loadcf, 1);
 
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("Zarnell.ini")), "project/data/trimmed-settings.ini",
                               {{"START_DIR", m_strStartDir}}));
 }
@@ -222,7 +218,7 @@ TEST_F(ProjectFileTest, TheTimeLimitIsReadStrictlyAndKeptByEverySave)
                                                     "оставлено как есть.");
             EXPECT_EQ(m_ui.m_aBoxes[0].nFlags, static_cast<unsigned>(MsgIconError));
         }
-        Dlg().SaveProject(false);
+        Dlg().SaveProject();
         const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
         EXPECT_EQ(Utf8(strSaved.substr(0, strSaved.find("c_path_exe="))),
                   Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszLine)) << Utf8(strSaved);
@@ -233,7 +229,7 @@ TEST_F(ProjectFileTest, TheTimeLimitIsReadStrictlyAndKeptByEverySave)
         WriteBytes(InStart("Zarnell.ini"), std::string("[values]\r\n") + pszLine);
         Dlg().LoadProject();
         Dlg().n_timeout = 90;
-        Dlg().SaveProject(false);
+        Dlg().SaveProject();
         const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
         const std::size_t nAt = strSaved.find("\r\nn_timeout=90\r\n");
         EXPECT_NE(nAt, std::string::npos) << Utf8(strSaved);
@@ -242,11 +238,12 @@ TEST_F(ProjectFileTest, TheTimeLimitIsReadStrictlyAndKeptByEverySave)
     }
 }
 
-// The report file has no box either: written where the file has it or a name is set.
-TEST_F(ProjectFileTest, TheReportSettingIsReadAndWrittenOnlyWhereSet)
+// The report file has no box, and the extension's box is empty for the configuration itself: both
+// are written where the file has them or a value is set, and a project without them stays so.
+TEST_F(ProjectFileTest, TheReportAndExtensionSettingsAreReadAndWrittenOnlyWhereSet)
 {
     const struct {
-        const char* pszLine;  // the c_report line of the file, "" for none
+        const char* pszLine;  // the setting's line of the file, "" for none
         const char* pszLoaded;
         const char* pszSaved;  // the line after a save
     } aCases[] = {
@@ -254,22 +251,172 @@ TEST_F(ProjectFileTest, TheReportSettingIsReadAndWrittenOnlyWhereSet)
         {"c_report=report.xml\r\n", "report.xml", "c_report=report.xml\r\n"},
         {"C_REPORT=  out\\junit.xml \r\n", "out\\junit.xml", "C_REPORT=out\\junit.xml\r\n"},
         {"c_report=\r\n", "", "c_report=\r\n"},
+        {"c_extension=Исправления\r\n", "Исправления", "c_extension=Исправления\r\n"},
+        {"C_Extension=  Мои исправления\t\r\n", "Мои исправления", "C_Extension=Мои исправления\r\n"},
+        {"c_extension=\r\n", "", "c_extension=\r\n"},
+        // Kept as written for the jobs to refuse, naming the setting.
+        {"c_extension=Ис\"правления\r\n", "Ис\"правления", "c_extension=Ис\"правления\r\n"},
     };
     for (const auto& c : aCases) {
-        SCOPED_TRACE(c.pszLine);
+        SCOPED_TRACE(Utf8(c.pszLine));
         WriteBytes(InStart("Zarnell.ini"), std::string("[values]\r\nb_dump=1\r\n") + c.pszLine + "[file]\r\n");
         Dlg().LoadProject();
-        EXPECT_EQ(Dlg().c_report, c.pszLoaded);
-        Dlg().SaveProject(false);
+        const bool bExtension = platform::LowerCase1251(c.pszLine).rfind("c_extension", 0) == 0;
+        EXPECT_EQ(Dlg().c_report, bExtension ? "" : c.pszLoaded);
+        EXPECT_EQ(Dlg().c_extension, bExtension ? c.pszLoaded : "");
+        Dlg().SaveProject();
         const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
         EXPECT_EQ(Utf8(strSaved.substr(0, strSaved.find("c_path_exe="))),
                   Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszSaved)) << Utf8(strSaved);
     }
-    WriteBytes(InStart("Zarnell.ini"), "[values]\r\n");
-    Dlg().LoadProject();
-    Dlg().c_report = "r.xml";
-    Dlg().SaveProject(false);
-    EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nc_report=r.xml\r\n"), std::string::npos);
+    for (std::string ProjectSettings::*pMember : {&ProjectSettings::c_report, &ProjectSettings::c_extension}) {
+        const std::string strLine = pMember == &ProjectSettings::c_report ? "\r\nc_report=r.xml\r\n"
+                                                                          : "\r\nc_extension=r.xml\r\n";
+        WriteBytes(InStart("Zarnell.ini"), "[values]\r\n");
+        Dlg().LoadProject();
+        Dlg().*pMember = "r.xml";
+        Dlg().SaveProject();
+        EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find(strLine), std::string::npos) << Utf8(strLine);
+    }
+}
+
+// A setting given for the run is read by the file's own rule and never written: the file keeps its
+// line, or stays without one, whatever the run did with the value.
+TEST_F(ProjectFileTest, ASettingGivenForTheRunIsReadByTheFilesRuleAndNeverSaved)
+{
+    const std::string strFile = "[values]\r\nc_path_mod=D:\\dump\r\nb_dump=1\r\nn_timeout=060\r\n[file]\r\n";
+    const struct {
+        const char* pszKey;
+        const char* pszValue;
+        int ProjectSettings::*pNumber;  // the member it lands in, or
+        std::string ProjectSettings::*pText;
+        int nNumber;
+        const char* pszText;
+    } aCases[] = {
+        {"n_timeout", " 30 ", &ProjectSettings::n_timeout, nullptr, 30, ""},
+        {"b_dump", "0", &ProjectSettings::b_dump, nullptr, 0, ""},
+        {"b_update", "1x", &ProjectSettings::b_update, nullptr, 1, ""},  // atoi, as the file's own
+        {"c_path_mod", "  E:\\other ", nullptr, &ProjectSettings::c_path_mod, 0, "E:\\other"},
+        {"c_report", "ci.xml", nullptr, &ProjectSettings::c_report, 0, "ci.xml"},
+        {"c_extension", " Исправления ", nullptr, &ProjectSettings::c_extension, 0, "Исправления"},
+        {"c_uc", "code", nullptr, &ProjectSettings::c_uc, 0, "code"},
+        {"b_terminate", "yes", &ProjectSettings::b_terminate, nullptr, -1, ""},
+        {"c_path_exe", "", nullptr, &ProjectSettings::c_path_exe, 0, "(обязательное поле)"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszKey);
+        m_ui.m_aBoxes.clear();
+        WriteBytes(InStart("Zarnell.ini"), strFile);
+        NewDialog();
+        Dlg().m_bBatch = true;
+        Dlg().m_overrides = {{c.pszKey, c.pszValue}};
+        ASSERT_TRUE(Dlg().LoadProject());
+        EXPECT_TRUE(m_ui.m_aBoxes.empty());
+        if (c.pNumber != nullptr) {
+            EXPECT_EQ(Dlg().*c.pNumber, c.nNumber);
+        } else {
+            EXPECT_EQ(Dlg().*c.pText, c.pszText);
+        }
+        Dlg().SaveProject();
+        const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+        // What the file had stays as written ("060" too); what it did not have is not made.
+        EXPECT_EQ(strSaved.find(std::string(c.pszKey) + "=" + c.pszValue), std::string::npos) << Utf8(strSaved);
+        EXPECT_NE(strSaved.find("\r\nc_path_mod=D:\\dump\r\nb_dump=1\r\nn_timeout=060\r\n"), std::string::npos)
+            << Utf8(strSaved);
+        if (std::string(c.pszKey) != "c_path_exe" && std::string(c.pszKey) != "b_update") {
+            EXPECT_EQ(strSaved.find(std::string(c.pszKey), strSaved.find("n_timeout=060") + 14), std::string::npos)
+                << Utf8(strSaved);
+        }
+    }
+    // The settings the run did not get from the command line are saved as ever.
+    WriteBytes(InStart("Zarnell.ini"), strFile);
+    NewDialog();
+    Dlg().m_overrides = {{"c_report", "ci.xml"}};
+    ASSERT_TRUE(Dlg().LoadProject());
+    Dlg().c_name = "  user ";
+    Dlg().b_check = 1;
+    Dlg().SaveProject();
+    const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+    EXPECT_NE(strSaved.find("\r\nc_name=user\r\n"), std::string::npos) << Utf8(strSaved);
+    EXPECT_NE(strSaved.find("\r\nb_check=1\r\n"), std::string::npos) << Utf8(strSaved);
+    EXPECT_EQ(strSaved.find("c_report"), std::string::npos) << Utf8(strSaved);
+}
+
+// A value of the command line that the file's rule would refuse refuses the run before the file is
+// read or made, and says it came from the command line.
+TEST_F(ProjectFileTest, ARefusedValueOfTheCommandLineRefusesTheRunBeforeTheFileIsMade)
+{
+    for (const char* pszValue : {"1e3", "-5", ""}) {
+        SCOPED_TRACE(pszValue);
+        m_ui.m_aBoxes.clear();
+        NewDialog();
+        Dlg().m_bBatch = true;
+        Dlg().m_overrides = {{"n_timeout", pszValue}};
+        EXPECT_FALSE(Dlg().LoadProject());
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, std::string("Значение параметра n_timeout \"") + pszValue +
+                                                "\" в командной строке (--set) не является целым числом секунд: "
+                                                "задания не выполнены, файл оставлен без изменений.");
+        EXPECT_FALSE(Exists(InStart("Zarnell.ini")));
+    }
+    // Over a refused value of the file, a good one of the command line runs.
+    m_ui.m_aBoxes.clear();
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nn_timeout=1e3\r\n");
+    NewDialog();
+    Dlg().m_bBatch = true;
+    Dlg().m_overrides = {{"n_timeout", "5"}};
+    EXPECT_TRUE(Dlg().LoadProject());
+    EXPECT_EQ(Dlg().n_timeout, 5);
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+}
+
+// c_pasw_env names the variable that holds the password: read at the start (empty is an empty
+// password), never written, and the file's own c_pasw stays as it was. (That the box shows where
+// the password comes from and gives nothing back is the main dialog's test.)
+TEST_F(ProjectFileTest, ThePasswordComesFromItsVariableAndTheFileKeepsItsOwn)
+{
+    const std::string strFile = "[values]\r\nc_pasw=old\r\nc_pasw_env=ZARNELL_TEST_PASSWORD\r\n";
+    for (const char* pszValue : {" s3cret ", ""}) {
+        SCOPED_TRACE(pszValue);
+        testsupport::CScopedVariable variable("ZARNELL_TEST_PASSWORD", pszValue);
+        WriteBytes(InStart("Zarnell.ini"), strFile);
+        NewDialog();
+        ASSERT_TRUE(Dlg().LoadProject());
+        EXPECT_EQ(Dlg().c_pasw, pszValue);
+        EXPECT_EQ(Dlg().c_pasw_env, "ZARNELL_TEST_PASSWORD");
+        Dlg().SaveProject();
+        EXPECT_EQ(Dlg().c_pasw, pszValue);
+        const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+        EXPECT_NE(strSaved.find("\r\nc_pasw=old\r\n"), std::string::npos) << Utf8(strSaved);
+        EXPECT_NE(strSaved.find("\r\nc_pasw_env=ZARNELL_TEST_PASSWORD\r\n"), std::string::npos) << Utf8(strSaved);
+        if (*pszValue != '\0') {
+            EXPECT_EQ(strSaved.find(pszValue), std::string::npos);
+        }
+    }
+    // A variable that does not exist refuses the run, naming it; nothing is written.
+    {
+        testsupport::CScopedVariable variable("ZARNELL_TEST_PASSWORD", "");
+        variable.Unset();
+        m_ui.m_aBoxes.clear();
+        WriteBytes(InStart("Zarnell.ini"), strFile);
+        NewDialog();
+        Dlg().m_bBatch = true;
+        EXPECT_FALSE(Dlg().LoadProject());
+        ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Переменная окружения \"ZARNELL_TEST_PASSWORD\" (параметр c_pasw_env) не "
+                                            "задана: задания не выполнены, файл оставлен без изменений.");
+        EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")), strFile);
+    }
+    // Without it, c_pasw is the file's again; and the line is written only where the file has it.
+    WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_pasw=old\r\n");
+    NewDialog();
+    ASSERT_TRUE(Dlg().LoadProject());
+    EXPECT_EQ(Dlg().c_pasw, "old");
+    Dlg().c_pasw = "new";
+    Dlg().SaveProject();
+    const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
+    EXPECT_NE(strSaved.find("\r\nc_pasw=new\r\n"), std::string::npos) << Utf8(strSaved);
+    EXPECT_EQ(strSaved.find("c_pasw_env"), std::string::npos) << Utf8(strSaved);
 }
 
 // The settings of a server infobase: written where the file has them or they differ from the
@@ -297,7 +444,7 @@ TEST_F(ProjectFileTest, TheServerSettingsAreReadStrictlyAndWrittenOnlyWhereSet)
         Dlg().LoadProject();
         EXPECT_EQ(Dlg().c_uc, c.pszCode);
         EXPECT_EQ(Dlg().b_terminate, c.nTerminate);
-        Dlg().SaveProject(false);
+        Dlg().SaveProject();
         const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
         EXPECT_EQ(Utf8(strSaved.substr(0, strSaved.find("c_path_exe="))),
                   Utf8(std::string("[values]\r\nb_dump=1\r\n") + c.pszSaved)) << Utf8(strSaved);
@@ -305,7 +452,7 @@ TEST_F(ProjectFileTest, TheServerSettingsAreReadStrictlyAndWrittenOnlyWhereSet)
     WriteBytes(InStart("Zarnell.ini"), "[values]\r\n");
     Dlg().LoadProject();
     Dlg().b_terminate = 1;
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("\r\nb_terminate=1\r\n"), std::string::npos);
 
     // What the user clears or switches off in the file's own entries is written so: the next load
@@ -316,7 +463,7 @@ TEST_F(ProjectFileTest, TheServerSettingsAreReadStrictlyAndWrittenOnlyWhereSet)
     Dlg().c_report.clear();
     Dlg().c_uc.clear();
     Dlg().b_terminate = 0;
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     const std::string strSaved = ReadBytes(InStart("Zarnell.ini"));
     for (const char* pszLine : {"\r\nc_report=\r\n", "\r\nc_uc=\r\n", "\r\nb_terminate=0\r\n"})
         EXPECT_NE(strSaved.find(pszLine), std::string::npos) << Utf8(pszLine) << Utf8(strSaved);
@@ -332,19 +479,20 @@ TEST_F(ProjectFileTest, SaveKeepsTheOrderOfTheFileAndAppendsNewKeys)
                ";mine\r\n[file]\r\n1=a.txt\r\n[values]\r\nb_load=1\r\nC_NAME=u\r\n[str1]\r\n1=x\r\n");
     Dlg().LoadProject();
     Dlg().b_check = 1;
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_TRUE(MatchesGolden(ReadBytes(InStart("Zarnell.ini")), "project/data/keeps-order.ini",
                               {{"START_DIR", m_strStartDir}}));
 }
 
-TEST_F(ProjectFileTest, PlaceholderTypedIntoTheBoxesIsSavedEmpty)
+// The placeholder is what an empty required box shows (the window's own test types it into the
+// boxes): in the settings it is saved as the empty value, with blanks around it too.
+TEST_F(ProjectFileTest, PlaceholderInTheSettingsIsSavedEmpty)
 {
     WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_path_exe=C:\\old.exe\r\nc_path_1cd=C:\\old.1CD\r\n");
     Dlg().LoadProject();
-    Dlg().UpdateData(false);
-    m_window.m_texts[IDC_PATH_EXE] = kRequiredField;
-    m_window.m_texts[IDC_PATH_1CD] = std::string("  ") + kRequiredField + " ";
-    Dlg().SaveProject(true);
+    Dlg().c_path_exe = kRequiredField;
+    Dlg().c_path_1cd = std::string("  ") + kRequiredField + " ";
+    Dlg().SaveProject();
     EXPECT_EQ(Dlg().c_path_exe, "");
     EXPECT_EQ(Dlg().c_path_1cd, "");
     const std::string strFile = ReadBytes(InStart("Zarnell.ini"));
@@ -358,7 +506,7 @@ TEST_F(ProjectFileTest, EmptyDumpDirectoryTakesTheDefaultAndTheSaveCreatesIt)
     Dlg().LoadProject();
     EXPECT_EQ(Dlg().c_path_mod, InStart("_Modules"));
     EXPECT_FALSE(Exists(InStart("_Modules")));
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_TRUE(Exists(InStart("_Modules")));
     EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("c_path_mod=" + InStart("_Modules") + "\r\n"), std::string::npos);
 }
@@ -368,7 +516,7 @@ TEST_F(ProjectFileTest, SaveCreatesADumpDirectoryWithItsMissingParents)
     const std::string strDump = InStart("a\\b\\c\\Модули");
     WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_path_mod=" + strDump + "\r\n");
     Dlg().LoadProject();
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_TRUE(Exists(strDump));
     EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("c_path_mod=" + strDump + "\r\n"), std::string::npos);
 }
@@ -378,15 +526,52 @@ TEST_F(ProjectFileTest, NameWithADriveIsJoinedToTheStartDirectoryAndCannotBeSave
     Dlg().m_strProjectFile = "D:\\p\\a.ini";
     Dlg().LoadProject();
     EXPECT_EQ(Dlg().m_iniProject.GetPath(), m_strStartDir + "\\D:\\p\\a.ini");
-    EXPECT_EQ(m_window.m_strCaption, "Zarnell [D:\\p\\a.ini]");
+    EXPECT_EQ(Dlg().m_strProjectFile, "D:\\p\\a.ini");
     ASSERT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(m_ui.m_aBoxes[0].strText, NotFoundMessage("D:\\p\\a.ini"));
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_FALSE(Exists(InStart("D:")));
     EXPECT_FALSE(Exists(InStart("D:\\p\\a.ini")));
     // The save went on without a word; its values are still in the store.
     EXPECT_EQ(m_ui.m_aBoxes.size(), 1u);
     EXPECT_EQ(Dlg().m_iniProject.GetString("values", "c_path_mod", "?"), InStart("_Modules"));
+}
+
+// The Linux build reads a name that begins with "/" as the absolute path it is, as a cron line gives
+// it; the Windows build joins every name to the start folder, a leading "/" or "\" too.
+TEST_F(ProjectFileTest, AnAbsoluteNameIsThePathOnLinuxOnly)
+{
+    CTempDir other("elsewhere");
+    const std::string strAbsolute = platform::SystemPathForm(other.File("trade.ini"));
+    WriteBytes(other.File("trade.ini"), "[header]\r\nver=1.0.0.1\r\n[values]\r\nc_name=Иван\r\n");
+    ASSERT_EQ(strAbsolute[0] == '/', platform::SlashBeginsAbsolutePaths());
+    const struct {
+        std::string strName;
+        std::string strPath;
+    } aCases[] = {
+        {"a.ini", InStart("a.ini")},
+        {"sub\\a.ini", InStart("sub\\a.ini")},
+        {"\\a.ini", InStart("\\a.ini")},
+        {strAbsolute, platform::SlashBeginsAbsolutePaths() ? strAbsolute : InStart(strAbsolute)},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.strName);
+        RunState run;
+        run.m_strStartDir = m_strStartDir;
+        run.m_strProjectFile = c.strName;
+        EXPECT_EQ(project::ProjectFilePath(run), c.strPath);
+    }
+    if (!platform::SlashBeginsAbsolutePaths())
+        return;
+    Dlg().m_strProjectFile = strAbsolute;
+    Dlg().LoadProject();
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
+    EXPECT_EQ(Dlg().m_iniProject.GetPath(), strAbsolute);
+    EXPECT_EQ(Dlg().c_name, "Иван");
+    Dlg().c_name = "Пётр";
+    Dlg().SaveProject();
+    EXPECT_NE(ReadBytes(other.File("trade.ini")).find("c_name=Пётр\r\n"), std::string::npos);
+    EXPECT_FALSE(Exists(InStart("trade.ini")));
 }
 
 TEST_F(ProjectFileTest, CheckMarksAreStoredUnderThePlainTaskNumberOfEveryRow)
@@ -396,7 +581,7 @@ TEST_F(ProjectFileTest, CheckMarksAreStoredUnderThePlainTaskNumberOfEveryRow)
     AddRow(3, false);
     AddRow(7, true);
     AddRow(12, true);
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     const std::string strFile = ReadBytes(InStart("Zarnell.ini"));
     const std::string strTail = "[file]\r\n3=a.txt\r\n007=b.txt\r\n12=c.txt\r\n\r\n[check]\r\n3=0\r\n7=1\r\n12=1\r\n\r\n";
     ASSERT_GE(strFile.size(), strTail.size());
@@ -405,14 +590,14 @@ TEST_F(ProjectFileTest, CheckMarksAreStoredUnderThePlainTaskNumberOfEveryRow)
     // A later save updates the marks in place.
     Dlg().m_listTasks.SetCheck(0, true);
     Dlg().m_listTasks.SetCheck(1, false);
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_NE(ReadBytes(InStart("Zarnell.ini")).find("[check]\r\n3=1\r\n7=0\r\n12=1\r\n\r\n"), std::string::npos);
 }
 
 TEST_F(ProjectFileTest, EmptyListWritesNoCheckSection)
 {
     Dlg().LoadProject();
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_EQ(ReadBytes(InStart("Zarnell.ini")).find("[check]"), std::string::npos);
 }
 
@@ -432,11 +617,11 @@ TEST_F(ProjectFileTest, RejectedLineKeepsTheOriginalBesideTheNewFile)
 
     // The next start reads the shortened file in full: no message, and the kept copy stays the
     // original through that start and its saves.
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     NewDialog();
     EXPECT_EQ(LoadCapturingStdout(), "");
     EXPECT_EQ(m_ui.m_aBoxes.size(), 1u);
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), strOriginal);
     EXPECT_EQ(Dlg().c_name, "Admin");
 }
@@ -480,7 +665,7 @@ TEST_F(ProjectFileTest, CrOnlyProjectKeepsEverySettingAndTask)
     Dlg().LoadTaskList();
     ASSERT_EQ(Dlg().m_listTasks.GetItemCount(), 1);
     EXPECT_TRUE(Dlg().m_listTasks.GetCheck(0));
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_EQ(Utf8(ReadBytes(InStart("Zarnell.ini"))), Utf8(strCrLf));
     EXPECT_FALSE(Exists(InStart("Zarnell.ini0")));
 }
@@ -501,7 +686,7 @@ TEST_F(ProjectFileTest, ReadableFileLeavesAnEarlierCopyAlone)
     WriteBytes(InStart("Zarnell.ini"), "[values]\r\nc_name=now\r\n");
     WriteBytes(InStart("Zarnell.ini0"), "earlier copy");
     Dlg().LoadProject();
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
     EXPECT_EQ(ReadBytes(InStart("Zarnell.ini0")), "earlier copy");
 }
@@ -521,7 +706,7 @@ TEST_F(ProjectFileTest, StartDirectoryLongerThanTheOldBufferIsKeptWhole)
     EXPECT_EQ(Dlg().m_strStartDir, strLongStart);
     EXPECT_EQ(Dlg().c_path_mod, strLongStart + "\\_Modules");
     EXPECT_TRUE(MatchesGolden(ReadBytes(strLongStart + "\\Zarnell.ini"), kNewProject));
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     EXPECT_TRUE(Exists(strLongStart + "\\_Modules"));
     EXPECT_TRUE(MatchesGolden(ReadBytes(strLongStart + "\\Zarnell.ini"), kNewProjectSaved,
                               {{"DUMP_DIR", strLongStart + "\\_Modules"}}));
@@ -609,7 +794,7 @@ TEST_F(ProjectFileTest, APasswordProjectStaysPrivateAndALinkedProjectStaysALink)
     ASSERT_EQ(symlink("real.ini", platform::NativePath(InStart("Zarnell.ini")).c_str()), 0);
     Dlg().LoadProject();
     Dlg().c_pasw = "secret";
-    Dlg().SaveProject(false);
+    Dlg().SaveProject();
     struct stat link {};
     struct stat real {};
     ASSERT_EQ(lstat(platform::NativePath(InStart("Zarnell.ini")).c_str(), &link), 0);

@@ -138,7 +138,30 @@ TEST_F(ListCtrlStyledTest, OnDestroyFreesAndEmpties)
     m_pList->OnDestroy();
     EXPECT_EQ(m_view.GetItemCount(), 0);
     EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore);
-    CListCtrlStyled::FreeItemRecord(nullptr);
+}
+
+TEST_F(ListCtrlStyledTest, TheControlsEndReleasesTheRecordsItsRowsStillCarry)
+{
+    // Attached to a list-view whose window never got its destroy message: the rows are the
+    // list-view's, their records the control's.
+    ListViewModel view;
+    {
+        CListCtrlStyled list;
+        list.Attach(&view);
+        for (int i = 0; i < 3; ++i)
+            list.InsertItem(TaggedRow(i, "r", i, i));
+        EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore + 3);
+    }
+    EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore);
+}
+
+TEST_F(ListCtrlStyledTest, ARowThatCannotBeDeletedKeepsItsRecord)
+{
+    m_pList->InsertItem(TaggedRow(0, "r", 7, 5));
+    EXPECT_FALSE(m_pList->DeleteItem(3)) << "no such row";
+    EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore + 1);
+    EXPECT_EQ(m_pList->GetItemTag(0), 5);
+    EXPECT_TRUE(m_pList->DeleteItem(0));
     EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore);
 }
 
@@ -147,10 +170,8 @@ TEST_F(ListCtrlStyledTest, RefillingManyTimesReleasesEveryRecord)
     for (int nRound = 0; nRound < 200; ++nRound) {
         for (int i = 0; i < 10; ++i)
             m_pList->InsertItem(TaggedRow(i, "r", i, i));
-        while (m_pList->GetItemCount() > 0) {
-            CListCtrlStyled::FreeItemRecord(m_pList->GetItemRecord(0));
-            m_pList->DeleteItem(0);
-        }
+        while (m_pList->GetItemCount() > 0)
+            ASSERT_TRUE(m_pList->DeleteItem(0));
     }
     EXPECT_EQ(LiveItemRecords(), m_nRecordsBefore);
 }

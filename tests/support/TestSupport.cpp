@@ -12,6 +12,11 @@
 #include "platform/Faults.h"
 #include "platform/Platform.h"
 
+#ifdef _WIN32
+// The system's environment calls, without the macros that would rename the platform's functions.
+#include "platform/win32/WindowsApi.h"
+#endif
+
 namespace testsupport {
 
 namespace {
@@ -60,7 +65,8 @@ CCurrentUtf8Dir::CCurrentUtf8Dir(const std::string& strParent, const std::string
 
 CCurrentUtf8Dir::~CCurrentUtf8Dir()
 {
-    platform::SetCurrentDirectory(m_strPrevious);
+    // The tests after this one would run in the wrong folder.
+    EXPECT_TRUE(platform::SetCurrentDirectory(m_strPrevious)) << Utf8(m_strPrevious);
 }
 
 std::vector<std::string> CCurrentUtf8Dir::Entries() const
@@ -80,7 +86,8 @@ CCurrentDir::CCurrentDir(const std::string& strPath) : m_strPrevious(platform::G
 
 CCurrentDir::~CCurrentDir()
 {
-    platform::SetCurrentDirectory(m_strPrevious);
+    // The tests after this one would run in the wrong folder.
+    EXPECT_TRUE(platform::SetCurrentDirectory(m_strPrevious)) << Utf8(m_strPrevious);
 }
 
 namespace {
@@ -90,9 +97,13 @@ namespace {
 void SetNativeVariable(const std::string& strName, const std::string& strNativeValue, bool bSet)
 {
 #ifdef _WIN32
-    const std::u16string strAssignment =
-        platform::Cp1251ToUtf16(strName + "=") + (bSet ? platform::Utf8ToUtf16(strNativeValue) : std::u16string());
-    _wputenv(std::wstring(strAssignment.begin(), strAssignment.end()).c_str());
+    // The system's own call: the run time's _wputenv removes a variable given an empty value, and an
+    // empty variable is a case of its own (an empty password).
+    const std::u16string strWideName = platform::Cp1251ToUtf16(strName);
+    const std::u16string strWideValue = platform::Utf8ToUtf16(strNativeValue);
+    const std::wstring strNameW(strWideName.begin(), strWideName.end());
+    const std::wstring strValueW(strWideValue.begin(), strWideValue.end());
+    ::SetEnvironmentVariableW(strNameW.c_str(), bSet ? strValueW.c_str() : nullptr);
 #else
     if (bSet)
         setenv(strName.c_str(), strNativeValue.c_str(), 1);
@@ -106,11 +117,14 @@ void SetNativeVariable(const std::string& strName, const std::string& strNativeV
 CScopedVariable::CScopedVariable(const std::string& strName, const std::string& strValue) : m_strName(strName)
 {
 #ifdef _WIN32
+    // The system's copy, which the program reads and its children inherit.
     const std::u16string strWideName = platform::Cp1251ToUtf16(strName);
-    const wchar_t* pszOld = _wgetenv(std::wstring(strWideName.begin(), strWideName.end()).c_str());
-    m_bHad = pszOld != nullptr;
+    const std::wstring strNameW(strWideName.begin(), strWideName.end());
+    const DWORD dwSize = ::GetEnvironmentVariableW(strNameW.c_str(), nullptr, 0);
+    m_bHad = dwSize != 0;
     if (m_bHad) {
-        const std::wstring strOld = pszOld;
+        std::wstring strOld(dwSize, L'\0');
+        strOld.resize(::GetEnvironmentVariableW(strNameW.c_str(), &strOld[0], dwSize));
         m_strOld = platform::Utf16ToUtf8(std::u16string(strOld.begin(), strOld.end()));
     }
 #else
@@ -150,6 +164,11 @@ bool Exists(const std::string& strPath)
     return platform::FileExists(strPath);
 }
 
+bool RemoveIfThere(const std::string& strPath)
+{
+    return platform::DeleteFile(strPath) || !platform::FileExists(strPath);
+}
+
 std::string BuildPath(const std::string& strUtf8Path)
 {
     std::string strPath = strUtf8Path;
@@ -184,11 +203,15 @@ void KeepSystemTemporaryFolderInBuild()
         std::error_code error;
         std::filesystem::create_directories(NativePath(strFolder), error);
         EXPECT_FALSE(error) << "cannot create " << Utf8(strFolder);
+        // Made by the program itself, owner-only, as it makes its own folder anywhere.
+        const std::string strState = g_strStartDir + "\\state";
 #ifdef _WIN32
         _putenv_s("TMP", strFolder.c_str());
         _putenv_s("TEMP", strFolder.c_str());
+        _putenv_s("ZARNELL_STATE_DIR", strState.c_str());
 #else
         setenv("TMPDIR", NativePath(strFolder).string().c_str(), 1);
+        setenv("ZARNELL_STATE_DIR", NativePath(strState).string().c_str(), 1);
 #endif
         return true;
     }();

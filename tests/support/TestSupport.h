@@ -79,6 +79,9 @@ private:
 std::string ReadBytes(const std::string& strPath);
 void WriteBytes(const std::string& strPath, const std::string& strBytes);
 bool Exists(const std::string& strPath);
+// Removes a file that may not be there, such as what an earlier case of a table left: true when no
+// file of that name is left, so a case that needs it gone can assert that.
+[[nodiscard]] bool RemoveIfThere(const std::string& strPath);
 
 // A path the build system knows (a Linux path in UTF-8) as the program under test sees it: in the
 // Windows build run under Wine, the Linux root is drive Z: and the separator a backslash.
@@ -88,8 +91,9 @@ std::string BuildPath(const std::string& strUtf8Path);
 std::string Utf8(const std::string& strCp1251);
 
 // Points the system's temporary folder (POSIX TMPDIR; Windows TMP and TEMP) of this process and the
-// programs it starts at "tmp-system" below the directory the test program started in, once per process: what the
-// program keeps there (the locks between runs) stays in the build as well.
+// programs it starts at "tmp-system" below the directory the test program started in, and Zarnell's
+// state folder (ZARNELL_STATE_DIR) at "state" there, once per process: what the program keeps there
+// (the locks between runs, the records of server infobases) stays in the build as well.
 void KeepSystemTemporaryFolderInBuild();
 
 // Installs a headless UI for the test and switches the pauses off; both are undone afterwards.

@@ -24,11 +24,11 @@ protected:
         HeadlessTest::SetUp();
         m_pDir = std::make_unique<CTempDir>("ins");
         m_pCurrent = std::make_unique<CCurrentDir>(m_pDir->Path());
-        platform::CreateDirectory(m_pDir->File("dump"));
+        ASSERT_TRUE(platform::CreateDirectory(m_pDir->File("dump")));
         m_strStartDir = platform::GetCurrentDirectory();
-        platform::SetCurrentDirectory(m_pDir->File("dump"));
+        ASSERT_TRUE(platform::SetCurrentDirectory(m_pDir->File("dump")));
         m_strDumpDir = platform::GetCurrentDirectory();
-        platform::SetCurrentDirectory(m_strStartDir);
+        ASSERT_TRUE(platform::SetCurrentDirectory(m_strStartDir));
         m_dlg.m_strStartDir = m_strStartDir;
         m_dlg.m_strDumpDir = m_strDumpDir;
     }
@@ -238,6 +238,35 @@ TEST_F(InsertDlgTest, ChangedDigitsAreInsertedAfterAnInformationBox)
     const std::string strNew = platform::Utf8ToCp1251(testsupport::ReadBytes(m_pDir->File("dump\\М.txt")).substr(3));
     EXPECT_NE(strNew.find("\r\nСообщить(2);\r\nКонецПроцедуры\r\n"), std::string::npos) << testsupport::Utf8(strNew);
     EXPECT_EQ(strNew.find("Сообщить(1);"), std::string::npos) << testsupport::Utf8(strNew);
+}
+
+// The shown dialog takes the boxes' values first and shows the outcome in them at the end.
+TEST_F(InsertDlgTest, ShownTaskExchangesWithTheBoxes)
+{
+    const std::string strModuleName = "Документ.Заказ.МодульОбъекта.txt";
+    const std::string strCode = "\tВставка();\r\n\tЕщё();";
+    testsupport::WriteBytes(m_pDir->File("dump") + "\\" + strModuleName,
+                            "\xEF\xBB\xBF" + platform::Cp1251ToUtf8("Процедура ПриЗаписи(Отказ)\r\nКонецПроцедуры\r\n"));
+    CHeadlessWindow window;
+    m_dlg.AttachWindow(&window);
+    m_dlg.m_bHidden = false;
+    m_dlg.m_strFile = "other.txt";
+    m_dlg.m_strCode = "Старый();";
+    window.m_texts[IDC_INS_FILE] = " " + strModuleName + " ";
+    window.m_texts[IDC_INS_SEARCH1] = "ПриЗаписи";
+    window.m_texts[IDC_INS_CODE] = strCode;
+    m_dlg.ApplyInsertTask();
+    m_dlg.AttachWindow(nullptr);
+
+    EXPECT_EQ(testsupport::Utf8(m_dlg.m_strStatus), testsupport::Utf8("успех"));
+    EXPECT_EQ(testsupport::Utf8(window.m_texts[IDC_INS_FILE]), testsupport::Utf8(strModuleName))
+        << "the trimmed name is shown";
+    EXPECT_EQ(testsupport::Utf8(window.m_texts[IDC_INS_HASH]), testsupport::Utf8(ModuleFingerprint(strCode)));
+    EXPECT_EQ(testsupport::Utf8(window.m_texts[IDC_INS_STATUS]), testsupport::Utf8("успех"));
+    EXPECT_EQ(window.m_texts[IDC_INS_ELAPSED], m_dlg.m_strElapsed);
+    EXPECT_TRUE(testsupport::Exists(m_pDir->File("dump") + "\\" + strModuleName + "0"))
+        << "the module named in the box was patched";
+    EXPECT_TRUE(m_ui.m_aBoxes.empty());
 }
 
 }  // namespace

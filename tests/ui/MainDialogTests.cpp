@@ -24,12 +24,13 @@ TEST_F(MainWindowTest, ExchangeFollowsTheControlOrderOfTheWindow)
         {1006, DataBinding::Kind::Text}, {1007, DataBinding::Kind::Text},  {1009, DataBinding::Kind::Text},
         {1010, DataBinding::Kind::Check}, {1012, DataBinding::Kind::Text}, {1022, DataBinding::Kind::Check},
         {1013, DataBinding::Kind::Check}, {1015, DataBinding::Kind::Check}, {1017, DataBinding::Kind::Check},
-        {1019, DataBinding::Kind::Text}, {1036, DataBinding::Kind::Check}};
+        {1019, DataBinding::Kind::Text}, {1036, DataBinding::Kind::Check}, {1039, DataBinding::Kind::Text}};
     const DataBindings bindings = dlg.GetBindings();
     ASSERT_EQ(bindings.size(), aExpected.size());
     const void* aMembers[] = {&dlg.c_path_exe, &dlg.c_path_1cd, &dlg.c_path_mod, &dlg.c_name, &dlg.c_pasw,
                               &dlg.m_strCmdLine, &dlg.b_dump, &dlg.m_strElapsed, &dlg.b_insert, &dlg.b_load,
-                              &dlg.b_check, &dlg.b_update, &dlg.c_path_cfg, &dlg.b_loadcf};
+                              &dlg.b_check, &dlg.b_update, &dlg.c_path_cfg, &dlg.b_loadcf,
+                              &dlg.c_extension};
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         EXPECT_EQ(bindings[i].nCtrlId, aExpected[i].first) << i;
         EXPECT_EQ(bindings[i].kind, aExpected[i].second) << i;
@@ -79,12 +80,14 @@ TEST_F(MainWindowTest, OkSavesTheTypedValuesAndEndsWithOk)
     const int nResult = RunMain([](CMyZarnellDlg& dlg, CHeadlessWindow& window) {
         window.m_texts[IDC_PASW] = "секрет";
         window.m_checks[IDC_CHECK_LOAD] = 1;
+        window.m_texts[IDC_EXTENSION] = " Мои исправления ";
         dlg.OnCommand(1, kNotifyClicked);
     });
     EXPECT_EQ(nResult, ResultOk);
     EXPECT_TRUE(m_ui.m_aBoxes.empty());
     const std::string strFile = ProjectFile();
     EXPECT_NE(strFile.find("c_pasw=секрет\r\n"), std::string::npos) << Utf8(strFile);
+    EXPECT_NE(strFile.find("c_extension=Мои исправления\r\n"), std::string::npos) << Utf8(strFile);
     EXPECT_NE(strFile.find("b_load=1\r\n"), std::string::npos) << Utf8(strFile);
 }
 
@@ -97,6 +100,7 @@ TEST_F(MainWindowTest, BrowseFileTakesOnlyTheAcceptedEnding)
         const char* pszShown;               // the box afterwards
         const char* pszStored;              // the "values" entry afterwards
         const char* pszFilter;
+        const char* pszExtension = "";      // the extension's box: a .cfe for job 0 where it is set
     };
     const Case aCases[] = {
         {IDC_BUT_PATH_EXE, "C:\\old\\1cv8.exe", std::string("C:\\1c\\bin\\1cv8.EXE"), "C:\\1c\\bin\\1cv8.EXE",
@@ -113,6 +117,11 @@ TEST_F(MainWindowTest, BrowseFileTakesOnlyTheAcceptedEnding)
         {IDC_BUT_PATH_CFG, "", std::string("D:\\cf\\base.CF"), "D:\\cf\\base.CF", "c_path_cfg=D:\\cf\\base.CF",
          "1cv8.cf|*.cf||"},
         {IDC_BUT_PATH_CFG, "", std::nullopt, "", "c_path_cfg=\r\n", "1cv8.cf|*.cf||"},
+        {IDC_BUT_PATH_CFG, "D:\\cf\\base.cf", std::string("D:\\cf\\Исправления.CFE"), "D:\\cf\\Исправления.CFE",
+         "c_path_cfg=D:\\cf\\Исправления.CFE", "1cv8.cfe|*.cfe||", " Исправления"},
+        {IDC_BUT_PATH_CFG, "D:\\cf\\old.cfe", std::string("D:\\cf\\base.cf"), "D:\\cf\\old.cfe",
+         "c_path_cfg=D:\\cf\\old.cfe", "1cv8.cfe|*.cfe||", "Исправления"},
+        {IDC_BUT_PATH_CFG, "", std::string("D:\\cf\\Исправления.cfe"), "", "c_path_cfg=\r\n", "1cv8.cf|*.cf||", "  "},
     };
     for (const Case& test : aCases) {
         const int nBox = test.nButton == IDC_BUT_PATH_EXE ? IDC_PATH_EXE : test.nButton == IDC_BUT_PATH_1CD ? IDC_PATH_1CD : IDC_PATH_CFG;
@@ -122,6 +131,7 @@ TEST_F(MainWindowTest, BrowseFileTakesOnlyTheAcceptedEnding)
         RunMain([&](CMyZarnellDlg& dlg, CHeadlessWindow& window) {
             window.m_texts[nBox] = test.pszOld;
             window.m_texts[IDC_NAME] = "Набрано";  // taken with the other boxes before the dialog
+            window.m_texts[IDC_EXTENSION] = test.pszExtension;
             dlg.OnCommand(test.nButton, kNotifyClicked);
             EXPECT_EQ(window.m_texts[nBox], test.pszShown) << Utf8(test.pszOld);
             EXPECT_EQ(platform::GetCurrentDirectory(), StartDir());
@@ -195,8 +205,8 @@ TEST_F(MainWindowTest, ViewLogSavesAndOpensTheLogFromTheStartFolder)
     SetUi(&ui);
     RunMain([&](CMyZarnellDlg& dlg, CHeadlessWindow& window) {
         window.m_texts[IDC_NAME] = "Журнал";
-        platform::CreateDirectory(Dir() + "\\elsewhere");
-        platform::SetCurrentDirectory(Dir() + "\\elsewhere");
+        ASSERT_TRUE(platform::CreateDirectory(Dir() + "\\elsewhere"));
+        ASSERT_TRUE(platform::SetCurrentDirectory(Dir() + "\\elsewhere"));
         dlg.OnCommand(IDC_BUT_VIEW_LOG, kNotifyClicked);
     });
     SetUi(&m_ui);
@@ -232,6 +242,27 @@ TEST_F(MainWindowTest, EveryOperationButtonReachesItsOperation)
         });
         EXPECT_NE(ProjectFile().find("c_name=" + strTyped + "\r\n"), std::string::npos) << nButton;
     }
+}
+
+// A button works on the infobase of the box as the user left it, not of the settings before the
+// press: the copy is made of the infobase typed there, and a failure names that one.
+TEST_F(MainWindowTest, ACopyButtonWorksOnTheInfobaseTypedInItsBox)
+{
+    WriteProject("");
+    const std::string strTyped = Dir() + "\\1Cv8.1CD";
+    const std::string strMissing = Dir() + "\\нет\\1Cv8.1CD";
+    testsupport::WriteBytes(strTyped, "the typed infobase");
+    RunMain([&](CMyZarnellDlg& dlg, CHeadlessWindow& window) {
+        window.m_texts[IDC_PATH_1CD] = strTyped;
+        dlg.OnCommand(IDC_BUT_COPY_1CD, kNotifyClicked);
+        window.m_texts[IDC_PATH_1CD] = strMissing;
+        dlg.OnCommand(IDC_BUT_COPY_1CD, kNotifyClicked);
+    });
+    EXPECT_EQ(testsupport::ReadBytes(strTyped + "0"), "the typed infobase");
+    ASSERT_EQ(m_ui.m_aBoxes.size(), 2u);
+    EXPECT_EQ(m_ui.m_aBoxes[0].strText, "Создана резервная копия базы данных:\n" + platform::SystemPathForm(strTyped + "0"));
+    EXPECT_EQ(m_ui.m_aBoxes[1].strText,
+              "Ошибка создания резервной копии файла:\n" + platform::SystemPathForm(strMissing) + "\n");
 }
 
 TEST_F(MainWindowTest, ChangeNotificationsOfTheCommandLineBoxAreIgnored)

@@ -35,10 +35,14 @@ protected:
 // fails, a window start keeps exit code 0.
 TEST_F(StartupTest, NameWithoutIniEndingIsRefusedAndFailsAnUnattendedStart)
 {
-    const struct {
+    struct Start {
         std::vector<std::string> aSwitches;
         int nExitCode;
-    } aStarts[] = {{{"/p"}, 1}, {{"-p"}, 1}, {{}, 0}, {{"/P"}, 0}, {{"/p", "/pt"}, 0}, {{"/pt", "/p"}, 1}};
+    };
+    std::vector<Start> aStarts{{{"/p"}, 1}, {{"-p"}, 1}, {{}, 0}, {{"-P"}, 0}, {{"/p", "/pt"}, 0}, {{"/pt", "/p"}, 1}};
+    // On Linux "/P" is no switch Zarnell knows but a name, which is refused for itself.
+    if (SlashArgumentsOfThisSystem() == SlashArguments::Switches)
+        aStarts.push_back({{"/P"}, 0});
     for (const auto& start : aStarts) {
         for (const char* pszName : {"x.txt", "x.ini.bak", "ini"}) {
             CTempDir dir("ext");
@@ -200,7 +204,7 @@ std::vector<MessageStart> MessageStarts()
          {"/p", "x.ini"},
          "Файл \"x.ini\" прочитан не полностью: задания не выполнены, файл оставлен без изменений.",
          MsgIconError, 1},
-        {"cannot be read", [](const CTempDir& dir) { platform::CreateDirectory(dir.File("x.ini")); },
+        {"cannot be read", [](const CTempDir& dir) { ASSERT_TRUE(platform::CreateDirectory(dir.File("x.ini"))); },
          {"/p", "x.ini"}, "Ошибка чтения файла \"x.ini\", файл оставлен без изменений.", MsgIconError, 1},
         {"name check", [](const CTempDir&) {}, {"/p", "x.txt"},
          "Файл \"x.txt\" должен иметь расширение \".ini\"", MsgOk | MsgIconError, 1},
@@ -387,7 +391,7 @@ TEST_F(StartupTest, ProjectNameThatCodePage1251CannotHoldIsRefused)
     CCurrentDir current(dir.Path());
     CMyZarnellApp app;
     testing::internal::CaptureStderr();
-    app.InitInstance({"Zarnell.exe", "/p", "Казна.ini", "?"}, {true, true, true, false});
+    app.InitInstance({"Zarnell.exe", "/p", "Казна.ini"}, {true, true, true});
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(testsupport::Exists(dir.File("Казна.ini")));
 }

@@ -157,7 +157,8 @@ bool ReadSessions(const std::string& strInfobaseDir, std::vector<std::string>& s
 bool EndSessions(const std::string& strInfobaseDir)
 {
     const std::string strFile = JoinPath(strInfobaseDir, kSessionsFileName);
-    platform::DeleteFile(strFile);
+    // Whether the file is gone is what counts, and that is asked below.
+    static_cast<void>(platform::DeleteFile(strFile));
     return !platform::FileExists(strFile);
 }
 

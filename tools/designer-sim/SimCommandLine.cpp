@@ -31,6 +31,7 @@ const SwitchName kSwitches[] = {
     {"RollbackCfg", ESwitch::Command, ECommand::RollbackCfg},
     {"DumpIB", ESwitch::Command, ECommand::DumpIB},
     {"RestoreIB", ESwitch::Command, ECommand::RestoreIB},
+    {"CheckCanApplyConfigurationExtensions", ESwitch::Command, ECommand::CheckCanApplyConfigurationExtensions},
     // Switches of unattended starts that change nothing for a program without windows.
     {"DisableStartupMessages", ESwitch::Ignored, ECommand::LoadCfg},
     {"DisableStartupDialogs", ESwitch::Ignored, ECommand::LoadCfg},
@@ -49,6 +50,7 @@ const char* const kCheckModulesFlags[] = {
 const char* const kModuleFilesFlags[] = {"Module"};
 const char* const kOutFlags[] = {"NoTruncate"};
 const char kSessionTerminateFlag[] = "SessionTerminate";
+const char kExtensionFlag[] = "Extension";
 // The one mode of -SessionTerminate the stand-in knows: end the sessions that stand in the way.
 const char kSessionTerminateForce[] = "force";
 
@@ -146,6 +148,12 @@ void SetValue(CDesignerRequest& request, ESwitch kind, const std::string& strVal
     }
 }
 
+// The dump and the restore take the whole infobase, extensions and all; the rest may work on one.
+bool TakesExtension(ECommand kind)
+{
+    return kind != ECommand::DumpIB && kind != ECommand::RestoreIB;
+}
+
 bool TakesPath(ECommand kind)
 {
     return kind == ECommand::LoadCfg || kind == ECommand::DumpConfigFiles || kind == ECommand::LoadConfigFiles ||
@@ -189,6 +197,22 @@ CDesignerRequest ParseDesignerCommandLine(const std::vector<std::string>& argume
                     request.m_bNoTruncate = true;
             } else if (owner == EOwner::Command) {
                 CDesignerCommand& command = request.m_commands.back();
+                if (TakesExtension(command.m_kind) && StartsWithName(strBody, kExtensionFlag)) {
+                    // The name glued on, or the next argument unless that is a switch: no extension's
+                    // name begins with "/" or "-".
+                    std::string strName = strBody.substr(std::string(kExtensionFlag).size());
+                    const bool bGlued = !strName.empty();
+                    if (!bGlued && i + 1 < arguments.size() && !LooksLikeSwitch(arguments[i + 1]))
+                        strName = arguments[++i];
+                    const std::string strFlag = "-" + strBody.substr(0, std::string(kExtensionFlag).size());
+                    if (strName.empty())
+                        request.m_errors.push_back("Не указано значение параметра " + strFlag);
+                    else if (command.m_bHasExtension)
+                        request.m_errors.push_back("Параметр " + strFlag + " указан повторно: " + strName);
+                    command.m_bHasExtension = true;
+                    command.m_strExtension = strName;
+                    continue;
+                }
                 if (command.m_kind == ECommand::CheckModules)
                     pszFlag = FindFlag(strBody, kCheckModulesFlags);
                 else if (command.m_kind == ECommand::DumpConfigFiles || command.m_kind == ECommand::LoadConfigFiles)

@@ -10,6 +10,10 @@
 // name is an error, and so is an argument without a switch, and so are /F and /S together. Note
 // that as on the platform a value may be glued to /F, /S, /N, /P and /UC, so «/Fast» reads as /F
 // with the value «ast».
+//
+// Every command but /DumpIB and /RestoreIB (which take the whole infobase) may be given
+// -Extension <name>: it then works on that configuration extension instead of the configuration.
+// The name is the next argument, or glued on (-ExtensionИсправления), as the values of /F and /N.
 #pragma once
 
 #include <string>
@@ -25,7 +29,8 @@ enum class ECommand {
     UpdateDBCfg,
     RollbackCfg,
     DumpIB,
-    RestoreIB
+    RestoreIB,
+    CheckCanApplyConfigurationExtensions
 };
 
 class CDesignerCommand {
@@ -35,6 +40,8 @@ public:
     std::string m_strPath;               // the .cf or .dt file or the folder of the commands that take one
     std::vector<std::string> m_flags;    // "-Module", "-ThickClientOrdinaryApplication" (canonical spelling)
     bool m_bTerminateSessions = false;   // /UpdateDBCfg -SessionTerminate force
+    bool m_bHasExtension = false;        // -Extension: the command works on that extension only
+    std::string m_strExtension;          // its name, as written
 };
 
 class CDesignerRequest {

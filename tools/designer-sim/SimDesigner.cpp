@@ -20,20 +20,13 @@ bool HasFlag(const CDesignerCommand& command, const char* pszFlag)
     return std::find(command.m_flags.begin(), command.m_flags.end(), pszFlag) != command.m_flags.end();
 }
 
-bool EndsWithUpper(const std::string& strUpper, const std::string& strSuffix)
-{
-    return strUpper.size() > strSuffix.size() &&
-           strUpper.compare(strUpper.size() - strSuffix.size(), strSuffix.size(), strSuffix) == 0;
-}
-
 // The module that a file of a folder to load names: «ДОКУМЕНТ.ЗАКАЗ.МОДУЛЬОБЪЕКТА.LOAD» and
 // «Документ.Заказ.МодульОбъекта.txt» both name «Документ.Заказ.МодульОбъекта». Empty for none.
 std::string ModuleOfFile(const std::string& strFile, const CSimConfiguration& config)
 {
-    const std::string strUpper = platform::UpperCase1251(strFile);
     for (const char* pszSuffix : {".LOAD", ".TXT"}) {
         const std::string strSuffix = pszSuffix;
-        if (EndsWithUpper(strUpper, strSuffix)) {
+        if (strFile.size() > strSuffix.size() && platform::EndsWithNoCase(strFile, strSuffix)) {
             const CSimModule* pModule = config.Find(strFile.substr(0, strFile.size() - strSuffix.size()));
             if (pModule != nullptr)
                 return pModule->m_strName;
@@ -60,12 +53,19 @@ bool NamedByEnvironment(const char* pszVariable, ECommand kind)
     const std::string strHelper = "\"" + strProgram + "\" /sim-hang";
     if (!strProgram.empty()) {
         if (pszEscape != nullptr && std::string(pszEscape) == "1")
-            platform::StartEscapingProcess(strHelper);
+            // A hanging Designer hangs whether or not its helper started.
+            static_cast<void>(platform::StartEscapingProcess(strHelper));
         else
-            platform::RunAndWait(strHelper);
+            // A hanging Designer hangs whether or not its helper started.
+            static_cast<void>(platform::RunAndWait(strHelper));
     }
     for (;;)
         platform::Sleep(1000);
+}
+
+std::string NotApplicable(const CSimExtension& extension)
+{
+    return "Расширение конфигурации \"" + extension.m_strName + "\" не может быть применено";
 }
 
 }  // namespace
@@ -196,11 +196,27 @@ bool CDesignerSession::Execute(const CDesignerCommand& command)
     case ECommand::LoadConfigFiles: return LoadConfigFiles(command);
     case ECommand::CheckModules: return CheckModules(command);
     case ECommand::UpdateDBCfg: return UpdateDBCfg(command);
-    case ECommand::RollbackCfg: return RollbackCfg();
+    case ECommand::RollbackCfg: return RollbackCfg(command);
     case ECommand::DumpIB: return DumpIB(command);
     case ECommand::RestoreIB: return RestoreIB(command);
+    case ECommand::CheckCanApplyConfigurationExtensions: return CheckCanApplyConfigurationExtensions(command);
     }
     return false;
+}
+
+bool CDesignerSession::FindTarget(const CDesignerCommand& command, CSimTarget& target)
+{
+    if (!command.m_bHasExtension) {
+        target.m_pConfig = &m_infobase.m_config;
+        target.m_pDbConfig = &m_infobase.m_dbConfig;
+        return true;
+    }
+    target.m_pExtension = m_infobase.FindExtension(command.m_strExtension);
+    if (target.m_pExtension == nullptr)
+        return Fail("Расширение конфигурации \"" + command.m_strExtension + "\" не найдено");
+    target.m_pConfig = &target.m_pExtension->m_config;
+    target.m_pDbConfig = &target.m_pExtension->m_dbConfig;
+    return true;
 }
 
 bool CDesignerSession::Save()
@@ -223,7 +239,18 @@ bool CDesignerSession::LoadCfg(const CDesignerCommand& command)
     case ELoadResult::Unreadable: return Fail("Ошибка открытия файла конфигурации: " + strFile);
     case ELoadResult::Corrupt: return Fail("Неверный формат файла конфигурации: " + strFile);
     }
-    m_infobase.m_config = config;
+    if (!command.m_bHasExtension) {
+        m_infobase.m_config = config;
+    } else {
+        // The file of an extension the infobase lacks makes it: new, and never applied yet.
+        CSimExtension* pExtension = m_infobase.FindExtension(command.m_strExtension);
+        if (pExtension == nullptr) {
+            if (!IsExtensionName(command.m_strExtension))
+                return Fail("Неверное имя расширения конфигурации: " + command.m_strExtension);
+            pExtension = &m_infobase.AddExtension(command.m_strExtension);
+        }
+        pExtension->m_config = config;
+    }
     if (!Save())
         return false;
     m_result.WriteLine("Загрузка конфигурации успешно завершена");
@@ -237,9 +264,12 @@ bool CDesignerSession::DumpConfigFiles(const CDesignerCommand& command)
     const std::string& strDir = command.m_strPath;
     if (strDir.empty())
         return Fail("Не указан каталог выгрузки");
+    CSimTarget target;
+    if (!FindTarget(command, target))
+        return false;
     if (!CreateDirectories(strDir))
         return Fail("Не удалось создать каталог: " + strDir);
-    for (const CSimModule& module : m_infobase.m_config.Modules()) {
+    for (const CSimModule& module : target.m_pConfig->Modules()) {
         const std::string strFile = JoinPath(strDir, module.m_strName + ".txt");
         if (!platform::WriteWholeFile(strFile, EncodeModuleFile(module.m_strText)))
             return Fail("Ошибка записи файла: " + strFile);
@@ -254,17 +284,20 @@ bool CDesignerSession::LoadConfigFiles(const CDesignerCommand& command)
     const std::string& strDir = command.m_strPath;
     if (strDir.empty())
         return Fail("Не указан каталог загрузки");
+    CSimTarget target;
+    if (!FindTarget(command, target))
+        return false;
     if (!platform::FileExists(strDir))
         return Fail("Каталог не обнаружен: " + strDir);
     std::vector<std::string> files = platform::FindFiles(JoinPath(strDir, "*"));
     std::sort(files.begin(), files.end());
 
     // All or nothing: one bad file and the configuration stays as it was.
-    CSimConfiguration config = m_infobase.m_config;
+    CSimConfiguration config = *target.m_pConfig;
     std::map<std::string, std::string> fileOfModule;
     std::vector<std::string> errors;
     for (const std::string& strFile : files) {
-        const std::string strModule = ModuleOfFile(strFile, m_infobase.m_config);
+        const std::string strModule = ModuleOfFile(strFile, *target.m_pConfig);
         if (strModule.empty()) {
             errors.push_back("Файл не соответствует ни одному модулю конфигурации: " + strFile);
             continue;
@@ -288,7 +321,7 @@ bool CDesignerSession::LoadConfigFiles(const CDesignerCommand& command)
             m_result.WriteLine(strError);
         return false;
     }
-    m_infobase.m_config = config;
+    *target.m_pConfig = config;
     return Save();
 }
 
@@ -297,7 +330,10 @@ bool CDesignerSession::CheckModules(const CDesignerCommand& command)
     const std::vector<CPreprocessorContext> contexts = CheckContexts(command.m_flags);
     if (contexts.empty())
         return Fail("Не указан режим проверки модулей");
-    const std::vector<std::string> errors = CheckConfiguration(m_infobase.m_config, contexts);
+    CSimTarget target;
+    if (!FindTarget(command, target))
+        return false;
+    const std::vector<std::string> errors = CheckConfiguration(*target.m_pConfig, contexts);
     if (errors.empty()) {
         m_result.WriteLine("Синтаксических ошибок не обнаружено!");
         return true;
@@ -309,22 +345,55 @@ bool CDesignerSession::CheckModules(const CDesignerCommand& command)
 
 bool CDesignerSession::UpdateDBCfg(const CDesignerCommand& command)
 {
+    CSimTarget target;
+    if (!FindTarget(command, target))
+        return false;
+    // Before the sessions are looked at: a refused update ends nobody's session.
+    if (target.m_pExtension != nullptr && !target.m_pExtension->m_bApplicable)
+        return Fail(NotApplicable(*target.m_pExtension));
     if (!HasExclusiveAccess(command.m_bTerminateSessions))
         return false;
-    m_infobase.m_dbConfig = m_infobase.m_config;
+    *target.m_pDbConfig = *target.m_pConfig;
     if (!Save())
         return false;
     m_result.WriteLine("Обновление конфигурации базы данных успешно завершено");
     return true;
 }
 
-bool CDesignerSession::RollbackCfg()
+bool CDesignerSession::RollbackCfg(const CDesignerCommand& command)
 {
-    m_infobase.m_config = m_infobase.m_dbConfig;
+    CSimTarget target;
+    if (!FindTarget(command, target))
+        return false;
+    *target.m_pConfig = *target.m_pDbConfig;
     if (!Save())
         return false;
     m_result.WriteLine("Возврат к конфигурации БД успешно завершен");
     return true;
+}
+
+// Nothing is written when every extension asked about can be applied; otherwise one line for each
+// that cannot. Without -Extension every extension of the infobase is asked about (none: success).
+bool CDesignerSession::CheckCanApplyConfigurationExtensions(const CDesignerCommand& command)
+{
+    std::vector<const CSimExtension*> extensions;
+    if (command.m_bHasExtension) {
+        CSimTarget target;
+        if (!FindTarget(command, target))
+            return false;
+        extensions.push_back(target.m_pExtension);
+    } else {
+        for (const CSimExtension& extension : m_infobase.m_extensions)
+            extensions.push_back(&extension);
+    }
+    bool bApplicable = true;
+    for (const CSimExtension* pExtension : extensions) {
+        if (!pExtension->m_bApplicable) {
+            m_result.WriteLine(NotApplicable(*pExtension));
+            bApplicable = false;
+        }
+    }
+    return bApplicable;
 }
 
 bool CDesignerSession::DumpIB(const CDesignerCommand& command)

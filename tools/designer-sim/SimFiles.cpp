@@ -1,6 +1,7 @@
 #include "tools/designer-sim/SimFiles.h"
 
 #include "platform/Codepage.h"
+#include "platform/PathText.h"
 #include "platform/Platform.h"
 #include "tools/designer-sim/SimFormat.h"
 
@@ -12,14 +13,9 @@ namespace {
 
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
-bool IsSeparator(char ch)
-{
-    return ch == '\\' || ch == '/';
-}
-
 std::string WithoutTrailingSeparators(std::string strPath)
 {
-    while (strPath.size() > 1 && IsSeparator(strPath.back()) && strPath[strPath.size() - 2] != ':')
+    while (strPath.size() > 1 && platform::IsPathSeparator(strPath.back()) && strPath[strPath.size() - 2] != ':')
         strPath.pop_back();
     return strPath;
 }
@@ -28,7 +24,8 @@ bool SaveBytes(const std::string& strFile, const std::string& strBytes)
 {
     const std::string strTemporary = strFile + ".new";
     if (!platform::WriteWholeFile(strTemporary, strBytes) || !platform::ReplaceExistingFile(strTemporary, strFile)) {
-        platform::DeleteFile(strTemporary);
+        // The failure is reported; the leftover is the stand-in's own.
+        static_cast<void>(platform::DeleteFile(strTemporary));
         return false;
     }
     return true;
@@ -71,7 +68,7 @@ std::string JoinPath(const std::string& strDir, const std::string& strName)
 {
     if (strDir.empty())
         return strName;
-    if (IsSeparator(strDir.back()))
+    if (platform::IsPathSeparator(strDir.back()))
         return strDir + strName;
     const bool bSlashesOnly = strDir.find('/') != std::string::npos && strDir.find('\\') == std::string::npos;
     return strDir + (bSlashesOnly ? "/" : "\\") + strName;

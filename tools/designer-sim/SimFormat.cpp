@@ -85,6 +85,10 @@ public:
 
     std::size_t Remaining() const { return m_strBytes.size() - m_nPos; }
 
+    // For a section that may or may not stand next: where the reader is, and back there.
+    std::size_t Position() const { return m_nPos; }
+    void Rewind(std::size_t nPos) { m_nPos = nPos; }
+
 private:
     const std::string& m_strBytes;
     std::size_t m_nPos = 0;
@@ -117,6 +121,34 @@ bool ReadModules(CReader& reader, const char* pszSection, CSimConfiguration& con
         if (config.Find(strName) != nullptr)
             return false;
         config.SetModule(strName, strText);
+    }
+    return true;
+}
+
+// The extensions section, when there is one: it stands only where there is an extension, so a
+// count of none is no file of ours.
+bool ReadExtensions(CReader& reader, CSimInfobase& infobase)
+{
+    const std::size_t nStart = reader.Position();
+    std::size_t nExtensions = 0;
+    if (!reader.ReadKeywordLine("EXTENSIONS", &nExtensions, 1)) {
+        reader.Rewind(nStart);
+        return true;
+    }
+    if (nExtensions == 0 || nExtensions > reader.Remaining() / 10)
+        return false;
+    for (std::size_t i = 0; i < nExtensions; ++i) {
+        std::size_t numbers[2] = {0, 0};
+        std::string strName;
+        if (!reader.ReadKeywordLine("EXTENSION", numbers, 2) || numbers[0] == 0 || numbers[1] > 1 ||
+            !ReadNamedBlock(reader, numbers[0], strName) || !IsExtensionName(strName) ||
+            infobase.FindExtension(strName) != nullptr)
+            return false;
+        CSimExtension& extension = infobase.AddExtension(strName);
+        extension.m_bApplicable = numbers[1] == 1;
+        if (!ReadModules(reader, "CONFIGURATION", extension.m_config) ||
+            !ReadModules(reader, "DBCONFIGURATION", extension.m_dbConfig))
+            return false;
     }
     return true;
 }
@@ -229,6 +261,18 @@ std::string SerializeInfobase(const CSimInfobase& infobase)
     }
     WriteModules("CONFIGURATION", infobase.m_config, strOut);
     WriteModules("DBCONFIGURATION", infobase.m_dbConfig, strOut);
+    // Only an infobase that has extensions has the section, so one without is the file it always was.
+    if (!infobase.m_extensions.empty()) {
+        strOut += "EXTENSIONS " + std::to_string(infobase.m_extensions.size()) + kLineEnd;
+        for (const CSimExtension& extension : infobase.m_extensions) {
+            const std::string strName = platform::Cp1251ToUtf8(extension.m_strName);
+            strOut += "EXTENSION " + std::to_string(strName.size()) + " " + (extension.m_bApplicable ? "1" : "0") +
+                      kLineEnd;
+            strOut += strName + kLineEnd;
+            WriteModules("CONFIGURATION", extension.m_config, strOut);
+            WriteModules("DBCONFIGURATION", extension.m_dbConfig, strOut);
+        }
+    }
     strOut += std::string("END") + kLineEnd;
     return strOut;
 }
@@ -260,7 +304,8 @@ bool ParseInfobase(const std::string& strBytes, CSimInfobase& infobase)
         parsed.m_users.push_back(user);
     }
     if (!ReadModules(reader, "CONFIGURATION", parsed.m_config) ||
-        !ReadModules(reader, "DBCONFIGURATION", parsed.m_dbConfig) || !ReadEnd(reader))
+        !ReadModules(reader, "DBCONFIGURATION", parsed.m_dbConfig) || !ReadExtensions(reader, parsed) ||
+        !ReadEnd(reader))
         return false;
     infobase = parsed;
     return true;

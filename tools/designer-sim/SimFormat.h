@@ -3,7 +3,10 @@
 //
 // Both are text files with CR LF line ends that a person can read, and binary-safe: every name and
 // text is a block whose byte count stands on the line before it (README.md of this folder shows
-// the layout). Names are written in UTF-8, module texts as they are kept (UTF-8).
+// the layout). Names are written in UTF-8, module texts as they are kept (UTF-8). An infobase with
+// configuration extensions has a section of them before its end line; one without has none, so its
+// file is the same as before extensions were known. A configuration extension file (.cfe) is of
+// the .cf format: the one configuration it holds is the extension's.
 #pragma once
 
 #include <cstdint>

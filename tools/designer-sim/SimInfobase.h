@@ -1,5 +1,5 @@
 // What the stand-in Designer keeps: users, the configuration being edited and the database
-// configuration that was last applied. Names are code page 1251 like every text of ours; module
+// configuration that was last applied, and the configuration extensions, each with the same pair. Names are code page 1251 like every text of ours; module
 // texts are kept as the UTF-8 bytes of the module, line ends CR LF, so no character is ever lost.
 #pragma once
 
@@ -50,12 +50,44 @@ public:
     std::string m_strPassword;
 };
 
+// A configuration extension: a configuration of its own beside the infobase's, with its own database
+// configuration, applied on top of the infobase's. Whether it can be applied is not worked out here
+// from its modules: the tests mark an extension that cannot be (README.md, /sim-mark-extension).
+class CSimExtension {
+public:
+    std::string m_strName;  // «Исправления», as first stored
+    CSimConfiguration m_config;
+    CSimConfiguration m_dbConfig;
+    bool m_bApplicable = true;
+
+    bool operator==(const CSimExtension& other) const
+    {
+        return m_strName == other.m_strName && m_config == other.m_config && m_dbConfig == other.m_dbConfig &&
+               m_bApplicable == other.m_bApplicable;
+    }
+};
+
+// Whether a name can be the name of an extension, as the platform's object names: a letter (Latin
+// or Cyrillic of code page 1251) or "_" first, then letters, digits and "_".
+bool IsExtensionName(const std::string& strName);
+
 class CSimInfobase {
 public:
     // No users: the infobase asks nobody for a name, as a platform infobase without users does.
     std::vector<CSimUser> m_users;
     CSimConfiguration m_config;
     CSimConfiguration m_dbConfig;
+    // In the order of their upper-cased names; names are unique without regard to letter case
+    // (code page 1251 rules), as the platform matches extension names.
+    std::vector<CSimExtension> m_extensions;
+
+    // The extension of that name in any letter case; null when there is none.
+    CSimExtension* FindExtension(const std::string& strName);
+    const CSimExtension* FindExtension(const std::string& strName) const;
+
+    // A new empty extension of that name, at its place in the order; the caller makes sure that
+    // none of that name is there yet.
+    CSimExtension& AddExtension(const std::string& strName);
 
     // True when the name (any letter case) and the password (exactly) belong to one user, or when
     // the infobase has no users at all.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/Codepage.h"
-#include "platform/Faults.h"
+#include "platform/Platform.h"
 
 namespace designersim {
 

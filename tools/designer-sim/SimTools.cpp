@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Codepage.h"
 #include "platform/Platform.h"
@@ -17,12 +18,6 @@ namespace {
 bool SameName(const std::string& strText, const char* pszName)
 {
     return platform::UpperCase1251(strText) == platform::UpperCase1251(pszName);
-}
-
-bool EndsWithName(const std::string& strText, const char* pszSuffix)
-{
-    const std::string strSuffix = pszSuffix;
-    return strText.size() >= strSuffix.size() && SameName(strText.substr(strText.size() - strSuffix.size()), pszSuffix);
 }
 
 int Failure(const std::string& strMessage)
@@ -65,8 +60,12 @@ int CreateInfobase(const std::vector<std::string>& arguments)
     if (arguments.size() < 3)
         return Failure(UsageText());
     CSimInfobase infobase;
+    std::vector<std::pair<std::string, std::string>> extensions;  // name, module folder
     for (std::size_t i = 3; i < arguments.size(); ++i) {
-        if (SameName(arguments[i], "/user") && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+        if (SameName(arguments[i], "/extension") && i + 2 < arguments.size()) {
+            extensions.emplace_back(arguments[i + 1], arguments[i + 2]);
+            i += 2;
+        } else if (SameName(arguments[i], "/user") && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
             infobase.m_users.push_back(CSimUser{arguments[++i], std::string()});
         } else if (SameName(arguments[i], "/password") && i + 1 < arguments.size() && !infobase.m_users.empty()) {
             infobase.m_users.back().m_strPassword = arguments[++i];
@@ -78,6 +77,15 @@ int CreateInfobase(const std::vector<std::string>& arguments)
     if (!ReadModuleFolder(arguments[2], infobase.m_config, strError))
         return Failure(strError);
     infobase.m_dbConfig = infobase.m_config;
+    // Each extension as one already applied: its database configuration is its configuration.
+    for (const auto& extension : extensions) {
+        if (!IsExtensionName(extension.first) || infobase.FindExtension(extension.first) != nullptr)
+            return Failure("Неверное или повторное имя расширения конфигурации: " + extension.first);
+        CSimExtension& added = infobase.AddExtension(extension.first);
+        if (!ReadModuleFolder(extension.second, added.m_config, strError))
+            return Failure(strError);
+        added.m_dbConfig = added.m_config;
+    }
     const std::string strFile = JoinPath(arguments[1], kInfobaseFileName);
     // An infobase holds work; a sample never replaces one.
     if (platform::FileExists(strFile))
@@ -88,7 +96,39 @@ int CreateInfobase(const std::vector<std::string>& arguments)
         return Failure("Ошибка записи файла базы данных: " + strFile);
     platform::WriteStdout("Создана информационная база " + strFile + ": модулей " +
                           std::to_string(infobase.m_config.Modules().size()) + ", пользователей " +
-                          std::to_string(infobase.m_users.size()) + "\n");
+                          std::to_string(infobase.m_users.size()) +
+                          (infobase.m_extensions.empty() ? std::string()
+                                                         : ", расширений " + std::to_string(infobase.m_extensions.size())) +
+                          "\n");
+    return 0;
+}
+
+// The infobase file of a folder given to a tool (or the file itself).
+std::string InfobaseFileOf(const std::string& strTarget)
+{
+    return platform::EndsWithNoCase(strTarget, kInfobaseFileName) ? strTarget : JoinPath(strTarget, kInfobaseFileName);
+}
+
+// Marks an extension as one that cannot be applied to the infobase (or as one that can again),
+// for the tests of what the callers make of such an extension.
+int MarkExtension(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 4 || (!SameName(arguments[3], "/applicable") && !SameName(arguments[3], "/not-applicable")))
+        return Failure(UsageText());
+    const std::string strFile = InfobaseFileOf(arguments[1]);
+    CSimInfobase infobase;
+    switch (LoadInfobase(strFile, infobase)) {
+    case ELoadResult::Loaded: break;
+    case ELoadResult::Missing: return Failure("Файл не обнаружен: " + strFile);
+    case ELoadResult::Unreadable: return Failure("Ошибка открытия файла: " + strFile);
+    case ELoadResult::Corrupt: return Failure("Файл поврежден: " + strFile);
+    }
+    CSimExtension* pExtension = infobase.FindExtension(arguments[2]);
+    if (pExtension == nullptr)
+        return Failure("Расширение конфигурации \"" + arguments[2] + "\" не найдено");
+    pExtension->m_bApplicable = SameName(arguments[3], "/applicable");
+    if (!SaveInfobase(strFile, infobase))
+        return Failure("Ошибка записи файла базы данных: " + strFile);
     return 0;
 }
 
@@ -126,12 +166,21 @@ int Show(const std::vector<std::string>& arguments)
         return Failure(UsageText());
     bool bDatabase = false;
     bool bUsers = false;
+    bool bExtensions = false;
+    bool bExtension = false;
+    std::string strExtension;
     std::string strModule;
     for (std::size_t i = 2; i < arguments.size(); ++i) {
         if (SameName(arguments[i], "/db"))
             bDatabase = true;
         else if (SameName(arguments[i], "/users"))
             bUsers = true;
+        else if (SameName(arguments[i], "/extensions"))
+            bExtensions = true;
+        else if (SameName(arguments[i], "/extension") && i + 1 < arguments.size() && !bExtension) {
+            bExtension = true;
+            strExtension = arguments[++i];
+        }
         else if (strModule.empty() && !arguments[i].empty() && arguments[i][0] != '/')
             strModule = arguments[i];
         else
@@ -140,13 +189,13 @@ int Show(const std::vector<std::string>& arguments)
     const std::string& strTarget = arguments[1];
     CSimInfobase infobase;
     ELoadResult result = ELoadResult::Loaded;
-    const bool bConfigurationFile = EndsWithName(strTarget, ".cf");
+    const bool bConfigurationFile = platform::EndsWithNoCase(strTarget, ".cf");
     std::string strFile = strTarget;
     if (bConfigurationFile) {
-        if (bDatabase || bUsers)
+        if (bDatabase || bUsers || bExtensions || bExtension)
             return Failure("Файл конфигурации содержит только конфигурацию: " + strTarget);
         result = LoadConfigurationFile(strFile, infobase.m_config);
-    } else if (EndsWithName(strTarget, ".dt")) {
+    } else if (platform::EndsWithNoCase(strTarget, ".dt")) {
         // A dump shows the infobase it holds.
         std::string strBytes;
         std::string strInfobaseBytes;
@@ -154,8 +203,7 @@ int Show(const std::vector<std::string>& arguments)
         if (result == ELoadResult::Loaded && ParseDumpFile(strBytes, strInfobaseBytes, infobase) != EDumpParse::Valid)
             result = ELoadResult::Corrupt;
     } else {
-        if (!EndsWithName(strTarget, kInfobaseFileName))
-            strFile = JoinPath(strTarget, kInfobaseFileName);
+        strFile = InfobaseFileOf(strTarget);
         result = LoadInfobase(strFile, infobase);
     }
     switch (result) {
@@ -169,7 +217,20 @@ int Show(const std::vector<std::string>& arguments)
             platform::WriteStdout(user.m_strName + "\n");
         return 0;
     }
-    const CSimConfiguration& config = bDatabase ? infobase.m_dbConfig : infobase.m_config;
+    if (bExtensions) {
+        // One extension a line; one that cannot be applied says so after a tab.
+        for (const CSimExtension& extension : infobase.m_extensions)
+            platform::WriteStdout(extension.m_strName + (extension.m_bApplicable ? "" : "\tне может быть применено") + "\n");
+        return 0;
+    }
+    const CSimConfiguration* pConfig = bDatabase ? &infobase.m_dbConfig : &infobase.m_config;
+    if (bExtension) {
+        const CSimExtension* pExtension = infobase.FindExtension(strExtension);
+        if (pExtension == nullptr)
+            return Failure("Расширение конфигурации \"" + strExtension + "\" не найдено");
+        pConfig = bDatabase ? &pExtension->m_dbConfig : &pExtension->m_config;
+    }
+    const CSimConfiguration& config = *pConfig;
     if (!strModule.empty()) {
         const CSimModule* pModule = config.Find(strModule);
         if (pModule == nullptr)
@@ -208,7 +269,8 @@ std::string TracePath(const char* pszValue)
 bool IsSimToolCommand(const std::string& strArgument)
 {
     return SameName(strArgument, "/sim-create-infobase") || SameName(strArgument, "/sim-make-cf") ||
-           SameName(strArgument, "/sim-show") || SameName(strArgument, "/sim-hang");
+           SameName(strArgument, "/sim-show") || SameName(strArgument, "/sim-hang") ||
+           SameName(strArgument, "/sim-mark-extension");
 }
 
 int RunSimTool(const std::vector<std::string>& arguments)
@@ -221,6 +283,8 @@ int RunSimTool(const std::vector<std::string>& arguments)
         return MakeConfigurationFile(arguments);
     if (SameName(arguments[0], "/sim-show"))
         return Show(arguments);
+    if (SameName(arguments[0], "/sim-mark-extension"))
+        return MarkExtension(arguments);
     if (SameName(arguments[0], "/sim-hang"))
         HangForEver();
     return Failure(UsageText());
@@ -233,12 +297,15 @@ std::string UsageText()
            "       /LoadCfg \"<файл.cf>\" | /DumpConfigFiles \"<каталог>\" -Module |\n"
            "       /LoadConfigFiles \"<каталог>\" -Module | /CheckModules -ThickClientOrdinaryApplication |\n"
            "       /UpdateDBCfg [-SessionTerminate force] | /RollbackCfg | /DumpIB \"<файл.dt>\" |\n"
-           "       /RestoreIB \"<файл.dt>\"\n"
+           "       /RestoreIB \"<файл.dt>\" | /CheckCanApplyConfigurationExtensions\n"
+           "  любая команда, кроме /DumpIB и /RestoreIB: -Extension \"<имя расширения>\" (только это расширение)\n"
            "  вместо /F: /S\"<сервер>[:<порт>]\\<база>\" (каталог серверных баз: ZARNELL_SIM_SERVERS); /UC\"<код>\"\n"
            "Команды стенда:\n"
            "  1cv8 /sim-create-infobase <каталог базы> <каталог модулей> [/user <имя> [/password <пароль>]]...\n"
-           "  1cv8 /sim-make-cf <файл.cf> <каталог модулей>\n"
-           "  1cv8 /sim-show <каталог базы | файл.cf | файл.dt> [/db] [/users] [<имя модуля>]\n"
+           "       [/extension <имя> <каталог модулей>]...\n"
+           "  1cv8 /sim-make-cf <файл.cf | файл.cfe> <каталог модулей>\n"
+           "  1cv8 /sim-show <каталог базы | файл.cf | файл.dt> [/db] [/users] [/extensions] [/extension <имя>] [<имя модуля>]\n"
+           "  1cv8 /sim-mark-extension <каталог базы> <имя расширения> /not-applicable | /applicable\n"
            "  1cv8 /sim-hang   (ждет без конца; с ZARNELL_SIM_HANG_TRACE=<файл> дописывает в файл точку каждые 100 мс)\n"
            "Переменная среды ZARNELL_SIM_OUT_UTF8=1: файл результата в UTF-8 с BOM вместо 1251.\n"
            "ZARNELL_SIM_HANG=<команда> (например UpdateDBCfg): зависнуть на этой команде;\n"

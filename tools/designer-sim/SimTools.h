@@ -1,8 +1,11 @@
 // The stand-in's own commands, for making sample data and looking into it (README.md):
 //
 //   1cv8 /sim-create-infobase <folder> <module folder> [/user <name> [/password <password>]]...
-//   1cv8 /sim-make-cf <file.cf> <module folder>
-//   1cv8 /sim-show <infobase folder | file.cf | file.dt> [/db] [/users] [<module name>]
+//        [/extension <name> <module folder>]...
+//   1cv8 /sim-make-cf <file.cf | file.cfe> <module folder>
+//   1cv8 /sim-show <infobase folder | file.cf | file.dt> [/db] [/users] [/extensions] [/extension <name>]
+//        [<module name>]
+//   1cv8 /sim-mark-extension <infobase folder> <extension name> /not-applicable | /applicable
 //
 // A module folder holds one text file per module, named <module name>.txt. Messages go to standard
 // output, errors to standard error.

@@ -5,7 +5,10 @@
 void CHeadlessWindow::Exchange(const DataBindings& bindings, bool bTake)
 {
     for (const DataBinding& binding : bindings) {
-        if (binding.kind == DataBinding::Kind::Text) {
+        if (binding.kind == DataBinding::Kind::Shown) {
+            if (!bTake)
+                m_texts[binding.nCtrlId] = *binding.pText;
+        } else if (binding.kind == DataBinding::Kind::Text) {
             if (bTake)
                 *binding.pText = m_texts[binding.nCtrlId];
             else

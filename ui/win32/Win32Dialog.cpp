@@ -45,7 +45,16 @@ public:
             HWND hwndControl = GetDlgItem(m_hwnd, binding.nCtrlId);
             if (hwndControl == nullptr)
                 continue;
-            if (binding.kind == DataBinding::Kind::Text) {
+            if (binding.kind == DataBinding::Kind::Shown) {
+                if (bTake)
+                    continue;
+                // What the box says must be read, not hidden behind a password's dots, and it
+                // must not be typed over.
+                SendMessageW(hwndControl, EM_SETPASSWORDCHAR, 0, 0);
+                SendMessageW(hwndControl, EM_SETREADONLY, TRUE, 0);
+                ShowText(hwndControl, platform::Wide(*binding.pText));
+                InvalidateRect(hwndControl, nullptr, TRUE);
+            } else if (binding.kind == DataBinding::Kind::Text) {
                 if (bTake)
                     *binding.pText = platform::Narrow(TextOf(hwndControl));
                 else
