@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <signal.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Codepage.h"
 #include "tests/e2e/E2eRun.h"
@@ -380,19 +383,53 @@ bool Holds(const std::string& strText, const std::string& strPart)
     return strText.find(strPart) != std::string::npos;
 }
 
-// True once the trace has stood still for half a second within the deadline: what wrote it is gone.
-bool StopsGrowing(const CE2eRun& run, const std::string& strTrace, int nSeconds)
+// Waits until pred holds, at most nSeconds; true when it did.
+bool WaitFor(const std::function<bool()>& pred, int nSeconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
-    std::string strBefore = run.Bytes(strTrace);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::string strNow = run.Bytes(strTrace);
-        if (strNow == strBefore)
-            return true;
-        strBefore = strNow;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return true;
+}
+
+// The stand-in Designer's processes (the Designer and the helper it starts to hang) that live and
+// carry strTrace as their ZARNELL_SIM_HANG_TRACE: every one of them inherited it from this run, also
+// under Wine, whose processes keep the environment they were started with. A process that has ended
+// and waits to be reaped shows an empty environment and counts as gone.
+std::vector<int> LiveHangingProcesses(const std::string& strTrace)
+{
+    const std::string strEntry = "ZARNELL_SIM_HANG_TRACE=" + strTrace;
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string strPid = entry.path().filename().string();
+        if (strPid.find_first_not_of("0123456789") != std::string::npos || std::stoi(strPid) == getpid())
+            continue;
+        const auto read = [&entry](const char* pszName) {
+            std::ifstream file(entry.path() / pszName, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        };
+        const std::string strCommand = read("cmdline");
+        if (strCommand.find("/sim-hang") == std::string::npos && strCommand.find("DESIGNER") == std::string::npos)
+            continue;
+        const std::string strEnvironment = read("environ");
+        for (std::size_t nAt = 0; nAt < strEnvironment.size();) {
+            const std::size_t nEnd = std::min(strEnvironment.find('\0', nAt), strEnvironment.size());
+            if (strEnvironment.compare(nAt, nEnd - nAt, strEntry) == 0)
+                pids.push_back(std::stoi(strPid));
+            nAt = nEnd + 1;
+        }
+    }
+    return pids;
+}
+
+// True once none of those processes lives, within nSeconds.
+bool HangingProcessesGo(const CE2eRun& run, const std::string& strTrace, int nSeconds)
+{
+    const std::string strPath = run.Path(strTrace);
+    return WaitFor([&strPath] { return LiveHangingProcesses(strPath).empty(); }, nSeconds);
 }
 
 // The helper the hanging Designer starts goes with it at the limit, also one that left the
@@ -420,13 +457,11 @@ TEST_P(E2eTest, AHangingDesignerIsEndedAfterTheLimitAndTheRunRollsBack)
               "\r\nВосстановление конфигурации базы данных (Rollback) ...\r\n",
               "Восстановление (Rollback) выполнено успешно.\r\n", "Программа завершилась с кодом 1 (ошибка)"})
             EXPECT_TRUE(Holds(strLog, pszPart)) << pszPart << "\n" << platform::Cp1251ToUtf8(strLog);
-        // The process the hanging Designer started went with it, before the rollback began: its
-        // trace no longer grows.
+        // The process the hanging Designer started ran, and went with it: none of the stand-in's
+        // processes of this run lives once the run has ended.
         ASSERT_TRUE(run.Exists("trace.txt"));
-        const std::string strTrace = run.Bytes("trace.txt");
-        EXPECT_FALSE(strTrace.empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        EXPECT_EQ(run.Bytes("trace.txt"), strTrace);
+        EXPECT_FALSE(run.Bytes("trace.txt").empty());
+        EXPECT_TRUE(LiveHangingProcesses(run.Path("trace.txt")).empty());
         // The project file keeps the limit.
         EXPECT_TRUE(Holds(run.Bytes("x.ini"), "\r\nn_timeout=3\r\n")) << run.Bytes("x.ini");
     }
@@ -450,10 +485,11 @@ TEST_P(E2eTest, AKilledZarnellTakesItsHangingDesignerWithIt)
     while (ticks() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_GE(ticks(), 3u) << "the Designer's helper never ran";
+    ASSERT_FALSE(LiveHangingProcesses(run.Path("trace.txt")).empty()) << "the hanging processes are not seen";
     ASSERT_GT(zarnell.Pid(), 0);
     ASSERT_EQ(kill(Wine() ? zarnell.Pid() : -zarnell.Pid(), SIGKILL), 0);
     zarnell.Wait(30);
-    EXPECT_TRUE(StopsGrowing(run, "trace.txt", 20));
+    EXPECT_TRUE(HangingProcessesGo(run, "trace.txt", 20)) << "the hanging Designer outlived Zarnell";
 }
 
 TEST_P(E2eTest, ADesignerThatCrashesAfterAnEmptyResultFileFailsTheRun)
@@ -498,18 +534,6 @@ TEST_P(E2eTest, ADumpFolderThatIsTheInfobaseFolderRemovesNothingAndFails)
     }
 }
 
-// Waits until pred holds, at most nSeconds; true when it did.
-bool WaitFor(const std::function<bool()>& pred, int nSeconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Ends every process whose command line names a program in strDir (Wine shows a program's Windows
 // path there, so the folder's own name is looked for).
 void KillProgramsStartedFrom(const std::string& strDir)
@@ -539,14 +563,13 @@ TEST_P(E2eTest, ARunKilledAfterTheLoadIsFinishedByTheNextRun)
         const CScopedVariable trace("ZARNELL_SIM_HANG_TRACE", run.Path("trace.txt"));
         CBackgroundProcess first(run.ZarnellCommand({"/p", "x.ini"}), run.Dir());
         ASSERT_TRUE(WaitFor([&] { return run.Exists("trace.txt"); }, 90)) << "job 4 never started";
+        ASSERT_FALSE(LiveHangingProcesses(run.Path("trace.txt")).empty()) << "the hanging Designer is not seen";
         // Killed as a scheduler ends a task, with the Designer it waits for. Under Wine the
         // Designer's processes are no part of the killed group: they go by their folder.
         first.Wait(0);
         if (Wine())
             KillProgramsStartedFrom(run.Dir());
-        const std::string strTrace = run.Bytes("trace.txt");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        ASSERT_EQ(run.Bytes("trace.txt"), strTrace) << "the hanging Designer outlived the kill";
+        ASSERT_TRUE(HangingProcessesGo(run, "trace.txt", 20)) << "the hanging Designer outlived the kill";
     }
     ASSERT_NE(run.ModuleText(kModule, false).find(Lf(kLogLine)), std::string::npos) << "job 3 loaded the block";
     ASSERT_EQ(run.ModuleText(kModule, true), Lf(kModuleText)) << "the update never ran";

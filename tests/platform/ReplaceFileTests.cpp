@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Faults.h"
@@ -902,6 +904,47 @@ TEST_F(ReplaceFileTest, AOneStepReplacementSyncsItsFolder)
     EXPECT_TRUE(platform::WriteFileReplacing(m_dir.File("target"), "newer"));
     EXPECT_TRUE(platform::faults::Fired());
     EXPECT_EQ(ReadBytes(m_dir.File("target")), "newer");
+}
+
+// Every other way a file takes its target's name in one step syncs the target's folder as well,
+// once, after the move; a folder that cannot be synced leaves the new file in place.
+TEST_F(ReplaceFileTest, EveryOneStepMoveSyncsTheFolderOfItsTarget)
+{
+    using Move = std::function<bool(const std::string& strTarget, const std::string& strBytes)>;
+    const std::string strSource = m_dir.File("source");
+    const std::pair<const char*, Move> kMoves[] = {
+        {"CopyFileReplacing",
+         [&strSource](const std::string& strTarget, const std::string& strBytes) {
+             WriteBytes(strSource, strBytes);
+             return platform::CopyFileReplacing(strSource, strTarget);
+         }},
+        {"ReplaceExistingFile",
+         [&strSource](const std::string& strTarget, const std::string& strBytes) {
+             WriteBytes(strSource, strBytes);
+             return platform::ReplaceExistingFile(strSource, strTarget);
+         }},
+        {"CDropFile",
+         [](const std::string& strTarget, const std::string& strBytes) {
+             platform::CDropFile drop;
+             if (!drop.Begin(strTarget))
+                 return false;
+             WriteBytes(drop.Name(), strBytes);
+             return drop.Commit();
+         }},
+    };
+    for (const auto& [pszName, move] : kMoves) {
+        SCOPED_TRACE(pszName);
+        const std::string strTarget = m_dir.File(std::string("target-") + pszName);
+        WriteBytes(strTarget, "old");
+        platform::faults::Reset();
+        ASSERT_TRUE(move(strTarget, "new"));
+        EXPECT_EQ(platform::faults::CallCount(Operation::SyncFolder), 1);
+        platform::faults::FailNthCall(Operation::SyncFolder, 1);
+        EXPECT_TRUE(move(strTarget, "newer"));
+        EXPECT_TRUE(platform::faults::Fired());
+        EXPECT_EQ(ReadBytes(strTarget), "newer");
+        platform::faults::Reset();
+    }
 }
 
 }  // namespace
