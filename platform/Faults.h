@@ -76,6 +76,7 @@ bool IsRootStandIn(const std::string& strPath);
 // runs the other side exactly there, so that a race shows every time, not now and then.
 enum class LockStep {
     Opened,     // Acquire: the lock file is open and checked, not yet locked
+    Removing,   // Release: the file still locked and named, about to be removed
     Releasing,  // Release: between removing the file and letting the lock go
 };
 // Calls hook at each such point (nested calls from within the hook do not call it again); an

@@ -91,8 +91,10 @@ void CNamedLock::Release()
     struct stat named {};
     const std::string& strNative = m_strSystemPath;
     if (fstat(fd.Get(), &opened) == 0 && lstat(strNative.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino)
+        named.st_ino == opened.st_ino) {
+        faults::ReachLockStep(faults::LockStep::Removing);
         unlink(strNative.c_str());
+    }
     faults::ReachLockStep(faults::LockStep::Releasing);
 }
 

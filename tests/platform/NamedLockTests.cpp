@@ -353,9 +353,11 @@ TEST_F(NamedLockTest, ManyProcessesTakingAndLettingGoNeverHoldItTogether)
 // holder's two steps of letting go. Either way one holder at a time, and the lock is then held.
 TEST_F(NamedLockTest, ATakerOverlappingAHolderLettingGoNeverMakesTwoHolders)
 {
-    for (const platform::faults::LockStep step :
-         {platform::faults::LockStep::Opened, platform::faults::LockStep::Releasing}) {
-        const char* const pszStep = step == platform::faults::LockStep::Opened ? "opened" : "releasing";
+    using platform::faults::LockStep;
+    for (const LockStep step : {LockStep::Opened, LockStep::Removing, LockStep::Releasing}) {
+        const char* const pszStep = step == LockStep::Opened     ? "opened"
+                                    : step == LockStep::Removing ? "removing"
+                                                                 : "releasing";
         CNamedLock holder;
         ASSERT_EQ(holder.Acquire(m_strName), Result::Held);
         CNamedLock taker;
@@ -367,7 +369,7 @@ TEST_F(NamedLockTest, ATakerOverlappingAHolderLettingGoNeverMakesTwoHolders)
             if (reached != step || bRan)
                 return;
             bRan = true;
-            if (step == platform::faults::LockStep::Opened) {
+            if (step == LockStep::Opened) {
                 // The taker has the holder's file open: the holder lets go and a third takes it.
                 holder.Release();
                 thirdResult = third.Acquire(m_strName);
@@ -376,7 +378,7 @@ TEST_F(NamedLockTest, ATakerOverlappingAHolderLettingGoNeverMakesTwoHolders)
                 takerResult = taker.Acquire(m_strName);
             }
         });
-        if (step == platform::faults::LockStep::Opened) {
+        if (step == LockStep::Opened) {
             takerResult = taker.Acquire(m_strName);
         } else {
             holder.Release();
