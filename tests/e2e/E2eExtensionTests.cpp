@@ -338,8 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, E2eExtensionTest,
     ::testing::Values(ExtensionCase{Flavour::Native, Kind::File}, ExtensionCase{Flavour::Native, Kind::Server},
                       ExtensionCase{Flavour::Wine, Kind::File}, ExtensionCase{Flavour::Wine, Kind::Server}),
-    [](const ::testing::TestParamInfo<ExtensionCase>& info) {
-        return std::string(FlavourName(info.param.flavour)) + (info.param.kind == Kind::File ? "File" : "Server");
+    [](const ::testing::TestParamInfo<ExtensionCase>& caseInfo) {
+        return std::string(FlavourName(caseInfo.param.flavour)) +
+               (caseInfo.param.kind == Kind::File ? "File" : "Server");
     });
 
 }  // namespace

@@ -98,8 +98,9 @@ TEST_P(E2ePreviewTest, WritesTheDiffAndChangesNothingElse)
     ASSERT_EQ(result.nExitCode, 0) << result.strStderr << platform::Cp1251ToUtf8(run.Bytes("Zarnell.txt"));
     const std::string strDiff = run.Bytes("Zarnell.diff");
     // A run across midnight writes the date after it.
-    if (strDiff != ExpectedDiff(strDateBefore))
+    if (strDiff != ExpectedDiff(strDateBefore)) {
         EXPECT_EQ(strDiff, ExpectedDiff(MarkerDate(std::time(nullptr))));
+    }
     EXPECT_FALSE(run.Exists("dump"));
     EXPECT_EQ(Tree(run, "base"), infobase) << "the infobase is as it was";
     EXPECT_EQ(run.Bytes("x.ini"), strProject) << "the project file is not saved";
