@@ -14,29 +14,6 @@ namespace {
 // last line that gains or loses its line end differs from what it was.
 using DiffLine = std::string;
 
-std::string LineAsUtf8(const CModuleText& text, const ModuleLine& line)
-{
-    const std::string strBytes = text.Bytes().substr(line.nStart, line.nLength);
-    switch (text.Form()) {
-    case ModuleForm::Utf8:
-        return strBytes;
-    case ModuleForm::Cp1251:
-        return platform::Cp1251ToUtf8(strBytes);
-    case ModuleForm::Utf16Le:
-    case ModuleForm::Utf16Be: {
-        const bool bLittle = text.Form() == ModuleForm::Utf16Le;
-        std::u16string strUnits;
-        for (std::size_t i = 0; i + 1 < strBytes.size(); i += 2) {
-            const auto lo = static_cast<unsigned char>(strBytes[bLittle ? i : i + 1]);
-            const auto hi = static_cast<unsigned char>(strBytes[bLittle ? i + 1 : i]);
-            strUnits += static_cast<char16_t>(lo | (hi << 8));
-        }
-        return platform::Utf16ToUtf8(strUnits);
-    }
-    }
-    return strBytes;
-}
-
 std::vector<DiffLine> DiffLines(const std::string& strBytes)
 {
     CModuleText text;
@@ -45,7 +22,7 @@ std::vector<DiffLine> DiffLines(const std::string& strBytes)
     std::size_t nPos = 0;
     ModuleLine line;
     while (text.NextLine(nPos, line))
-        lines.push_back(LineAsUtf8(text, line) + (line.nEndSize > 0 ? "\n" : ""));
+        lines.push_back(text.LineInUtf8(line) + (line.nEndSize > 0 ? "\n" : ""));
     return lines;
 }
 

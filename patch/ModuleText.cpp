@@ -153,6 +153,26 @@ unsigned UnitAt(const std::string& b, std::size_t nPos, ModuleForm form)
 
 }  // namespace
 
+std::string CModuleText::LineInUtf8(const ModuleLine& line) const
+{
+    const std::string strBytes = m_strBytes.substr(line.nStart, line.nLength);
+    switch (m_form) {
+    case ModuleForm::Utf8:
+        return strBytes;
+    case ModuleForm::Cp1251:
+        return platform::Cp1251ToUtf8(strBytes);
+    case ModuleForm::Utf16Le:
+    case ModuleForm::Utf16Be: {
+        std::u16string strUnits;
+        strUnits.reserve(strBytes.size() / 2);
+        for (std::size_t i = 0; i + 1 < strBytes.size(); i += 2)
+            strUnits += static_cast<char16_t>(UnitAt(strBytes, i, m_form));
+        return platform::Utf16ToUtf8(strUnits);
+    }
+    }
+    return strBytes;
+}
+
 bool CModuleText::NextLine(std::size_t& nPos, ModuleLine& line) const
 {
     const std::string& b = m_strBytes;

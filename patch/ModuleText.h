@@ -57,6 +57,9 @@ public:
     // Walks the lines: start with nPos = 0; each call gives the next line and advances nPos.
     // False after the last line.
     bool NextLine(std::size_t& nPos, ModuleLine& line) const;
+    // One line, without its line end, in UTF-8 whatever the file's form (code page 1251 bytes
+    // converted, UTF-16 units decoded, UTF-8 as it stands).
+    std::string LineInUtf8(const ModuleLine& line) const;
 
     // True when some line, taken in code page 1251 (a character the page lacks counts as "?"),
     // contains strFingerprint. strFingerprint is a fingerprint: decimal digits only, so it can

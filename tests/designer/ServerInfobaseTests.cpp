@@ -2,7 +2,6 @@
 // copy made and restored by the Designer, and the settings that only a server infobase needs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -58,9 +57,7 @@ protected:
     // The start folder's names that a dump leaves beside the copy (its folder included).
     std::vector<std::string> NamesBesideTheCopy() const
     {
-        std::vector<std::string> names = platform::FindFiles(DtCopy() + "*");
-        std::sort(names.begin(), names.end());
-        return names;
+        return testsupport::SortedFileNames(DtCopy() + "*");
     }
     std::string ShownBase(const std::string& strCode = "") const
     {

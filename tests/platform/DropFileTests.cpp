@@ -2,7 +2,6 @@
 // what was written whole takes the target's name, as an entry and the owner's alone.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,7 @@ protected:
 
     std::vector<std::string> Names() const
     {
-        std::vector<std::string> names = platform::FindFiles(m_dir.File("*"));
-        std::sort(names.begin(), names.end());
-        return names;
+        return testsupport::SortedFileNames(m_dir.File("*"));
     }
     std::string Target() const { return m_dir.File("srv_1541_base.dt"); }
 

@@ -45,9 +45,7 @@ protected:
     // The names of the folder, sorted, so that a temporary file left behind shows.
     std::vector<std::string> Names() const
     {
-        std::vector<std::string> names = platform::FindFiles(m_dir.File("*"));
-        std::sort(names.begin(), names.end());
-        return names;
+        return testsupport::SortedFileNames(m_dir.File("*"));
     }
 
     testsupport::CTempDir m_dir;

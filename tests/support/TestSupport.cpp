@@ -164,6 +164,13 @@ bool Exists(const std::string& strPath)
     return platform::FileExists(strPath);
 }
 
+std::vector<std::string> SortedFileNames(const std::string& strMask)
+{
+    std::vector<std::string> names = platform::FindFiles(strMask);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool RemoveIfThere(const std::string& strPath)
 {
     return platform::DeleteFile(strPath) || !platform::FileExists(strPath);

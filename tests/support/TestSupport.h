@@ -79,6 +79,9 @@ private:
 std::string ReadBytes(const std::string& strPath);
 void WriteBytes(const std::string& strPath, const std::string& strBytes);
 bool Exists(const std::string& strPath);
+// The names platform::FindFiles gives for a mask, sorted, so that a comparison with what a folder
+// should hold shows a leftover file wherever the system lists it.
+std::vector<std::string> SortedFileNames(const std::string& strMask);
 // Removes a file that may not be there, such as what an earlier case of a table left: true when no
 // file of that name is left, so a case that needs it gone can assert that.
 [[nodiscard]] bool RemoveIfThere(const std::string& strPath);
